@@ -1,0 +1,35 @@
+// The music layer: module songs played in the background, with the calls the viewer makes.
+// Every call is safe in any state: a null handle, a closed or missing sound device, twice.
+#pragma once
+
+#include <cstdint>
+
+struct FMUSIC_MODULE;
+
+// Opens audio output at the mixing rate (stereo, 16-bit). Fails quietly without a device;
+// the other calls then work without sound.
+bool FSOUND_Init(int mixrate, int max_software_channels, unsigned int flags);
+void FSOUND_Close();
+// Decodes a module from memory; null when the bytes are not a module. The bytes are not
+// kept after the call returns.
+FMUSIC_MODULE* FMUSIC_LoadSongMemory(void* data, int length);
+// Plays from the beginning, looping forever.
+bool FMUSIC_PlaySong(FMUSIC_MODULE* song);
+bool FMUSIC_StopAllSongs();
+bool FMUSIC_FreeSong(FMUSIC_MODULE* song);
+
+// The backend behind the calls above. The default decodes with libopenmpt and plays
+// through SDL audio; tests install a recording one.
+class MusicBackend {
+public:
+    virtual ~MusicBackend() = default;
+    virtual bool init(int mixrate, int channels, unsigned int flags) = 0;
+    virtual void close() = 0;
+    virtual FMUSIC_MODULE* load_song_memory(void* data, int length) = 0;
+    virtual bool play_song(FMUSIC_MODULE* song) = 0;
+    virtual bool stop_all_songs() = 0;
+    virtual bool free_song(FMUSIC_MODULE* song) = 0;
+};
+
+// Replaces the backend (tests); null restores the real one. The caller keeps ownership.
+void music_set_backend(MusicBackend* backend);

@@ -1,0 +1,150 @@
+// Pixel console: the display window (or full screen), off-screen surfaces in plain memory,
+// whole and area copies between them, and the keyboard. Failures throw ptc::DynamicError.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace ptc {
+
+// The one error type of the graphics layer. A message of exactly "quit" means the user
+// closed the window; the entry point ends without a report then.
+class DynamicError {
+public:
+    explicit DynamicError(std::string message) : text_(std::move(message)) {}
+    const char* message() const { return text_.c_str(); }
+    // Shows the message in an error box and writes it to standard error.
+    void report() const;
+
+private:
+    std::string text_;
+};
+
+} // namespace ptc
+
+class PixelFormat {
+public:
+    PixelFormat(int bits, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
+        : bits_(bits), red_(red), green_(green), blue_(blue), alpha_(alpha) {}
+    int bits() const { return bits_; }
+    uint32_t red() const { return red_; }
+    uint32_t green() const { return green_; }
+    uint32_t blue() const { return blue_; }
+    uint32_t alpha() const { return alpha_; }
+    bool operator==(const PixelFormat&) const = default;
+
+private:
+    int bits_;
+    uint32_t red_, green_, blue_, alpha_;
+};
+
+// (left, top, right, bottom); right and bottom exclusive.
+struct ScreenRect {
+    ScreenRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    int left, top, right, bottom;
+};
+
+class DisplayConsole;
+
+// width x height 32-bit pixels in plain memory, rows exactly width x 4 bytes apart.
+class PixelSurface {
+public:
+    // Throws ptc::DynamicError for a format other than 32 bits, a negative size or no memory.
+    PixelSurface(int width, int height, const PixelFormat& format);
+    static std::unique_ptr<PixelSurface> create(int width, int height, const PixelFormat& format) {
+        return std::make_unique<PixelSurface>(width, height, format);
+    }
+    PixelSurface(const PixelSurface&) = delete;
+    PixelSurface& operator=(const PixelSurface&) = delete;
+    ~PixelSurface();
+
+    // Address of the top-left pixel; rows are width() x 4 bytes apart. Throws if already locked.
+    void* lock();
+    void unlock();
+    bool locked() const { return locked_; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const PixelFormat& format() const { return format_; }
+
+    // Whole copy; sizes that differ scale onto the whole destination (nearest neighbour).
+    void copy(PixelSurface& destination) const;
+    void copy(DisplayConsole& destination) const;
+    // Copies area src of this surface into area dst of destination. Equal sizes copy row by
+    // row; different sizes scale (nearest neighbour). Both areas are clipped to their
+    // surfaces with the mapping kept; empty or inverted areas copy nothing.
+    void copy_area(PixelSurface& destination, const ScreenRect& src, const ScreenRect& dst) const;
+    void copy_area(DisplayConsole& destination, const ScreenRect& src,
+                   const ScreenRect& dst) const;
+
+    // Direct access for the layer's own use and for tests; not locked.
+    uint32_t* pixels() { return pixels_; }
+    const uint32_t* pixels() const { return pixels_; }
+
+private:
+    int width_;
+    int height_;
+    PixelFormat format_;
+    uint32_t* pixels_;
+    bool locked_ = false;
+};
+
+// A key press: a Windows virtual-key code and three modifier flags.
+class KeyEvent {
+public:
+    KeyEvent(int code, bool shift, bool control, bool alt)
+        : code_(code), shift_(shift), control_(control), alt_(alt) {}
+    int code() const { return code_; }
+    bool shift() const { return shift_; }
+    bool control() const { return control_; }
+    bool alt() const { return alt_; }
+
+private:
+    int code_;
+    bool shift_, control_, alt_;
+};
+
+struct DisplayConsoleImpl;
+
+// The output window or full screen, and a copy destination of its own size.
+class DisplayConsole {
+public:
+    DisplayConsole();
+    ~DisplayConsole(); // closes the display
+    DisplayConsole(const DisplayConsole&) = delete;
+    DisplayConsole& operator=(const DisplayConsole&) = delete;
+
+    // "DirectX" is accepted and ignored; "windowed output" asks for a resizable window
+    // instead of desktop full screen. Returns whether the option is known.
+    bool option(const std::string& text);
+    // Opens the display; the last argument 2 asks for presents paced to the display's refresh.
+    void open(const char* title, int width, int height, const PixelFormat& format, int pages);
+    // Presents the console's pixels and takes in the window's events.
+    void update();
+    // True when a key press is waiting; never blocks.
+    bool key();
+    // The oldest waiting key press; only after key() said one is waiting.
+    KeyEvent read();
+
+    int width() const;
+    int height() const;
+    // The console's own pixels, which copies onto the console write into.
+    PixelSurface& surface();
+
+private:
+    std::unique_ptr<DisplayConsoleImpl> impl_;
+};
+
+// Maps an SDL keycode (SDL_Keycode value) to its Windows virtual-key code; 0 when unknown.
+int ptc_virtual_key(int32_t sdl_keycode);
+
+// Called after every DisplayConsole::update with the pixels just presented; tests use it to
+// look at frames and to queue keys between frames. Null removes it.
+using PtcFrameObserver = void (*)(const PixelSurface& presented, void* context);
+void ptc_set_frame_observer(PtcFrameObserver observer, void* context);
+// Queues a key press as if it had been typed (for tests and scripted runs).
+void ptc_queue_key(const KeyEvent& event);

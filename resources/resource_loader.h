@@ -1,0 +1,20 @@
+// Fetching a resource's bytes by name (the archive first, then the fallback directory) and
+// decoding image resources by their extension.
+#pragma once
+
+#include "pak/byte_buffer.h"
+#include "resources/raw_image.h"
+
+#include <cstdint>
+#include <memory>
+
+// The resource's bytes, or null when neither the archive nor the directory holds it.
+// *length is set on success and left untouched on failure.
+ByteBuffer file_load(const char* name, int32_t* length);
+
+// Decodes a ".jpg" or ".tga" resource (letter case ignored); null for any other name or
+// when the decoder fails. Caller owns the image.
+std::unique_ptr<RawImage> load_image(const char* name);
+
+// Formats one diagnostic line and discards it.
+void trace_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

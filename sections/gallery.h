@@ -1,0 +1,30 @@
+// The picture gallery: 38 photographs stepped through with wrap-around, with the current
+// picture and its two neighbours kept decoded and the neighbours decoded one frame later.
+#pragma once
+
+#include "platform/ptc.h"
+
+constexpr int GALLERY_NEXT = 0;
+constexpr int GALLERY_PREVIOUS = 1;
+constexpr int GALLERY_STAY = 2;
+constexpr int GALLERY_SIZE = 38;
+
+// Steps (or stays), updates the cache and draws the current picture onto surface.
+void gallery_show(PixelSurface& surface, int step);
+// Decodes the queued neighbours and empties the queue.
+void gallery_load_pending();
+// The next visible entry from index in the given direction.
+int gallery_step(int index, bool backward);
+bool gallery_is_visible(int index);
+// Where a picture of w x h lands in the 800 x 450 content surface.
+ScreenRect gallery_destination(int w, int h);
+
+// Inspection and set-up for tests and the fuzzer.
+int gallery_current_index();
+bool gallery_has_picture(int index);
+int gallery_cached_count();
+int gallery_pending_count();
+int gallery_pending_at(int slot);
+void gallery_set_kind(int index, int kind);
+// Frees every picture and returns to the start state.
+void gallery_reset();
