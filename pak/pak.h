@@ -17,9 +17,9 @@ constexpr size_t PAK_ENTRY_HEADER_SIZE = 64;
 constexpr size_t PAK_FALLBACK_DIR_SIZE = 1024;
 
 struct PakDate {
-    uint16_t year;  // full year, e.g. 2001
-    uint8_t month;  // 0 = January
-    uint8_t day;    // 1-31
+    uint16_t year; // full year, e.g. 2001
+    uint8_t month; // 0 = January
+    uint8_t day;   // 1-31
 };
 
 struct PakHeader {

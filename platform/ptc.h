@@ -78,8 +78,7 @@ public:
     // row; different sizes scale (nearest neighbour). Both areas are clipped to their
     // surfaces with the mapping kept; empty or inverted areas copy nothing.
     void copy_area(PixelSurface& destination, const ScreenRect& src, const ScreenRect& dst) const;
-    void copy_area(DisplayConsole& destination, const ScreenRect& src,
-                   const ScreenRect& dst) const;
+    void copy_area(DisplayConsole& destination, const ScreenRect& src, const ScreenRect& dst) const;
 
     // Direct access for the layer's own use and for tests; not locked.
     uint32_t* pixels() { return pixels_; }

@@ -25,8 +25,8 @@ public:
     bool load(const uint32_t* pixels, int width, int height, uint32_t flags);
     void draw(uint32_t* destination, int destination_width, int destination_height, int x,
               int y) const;
-    void draw_intensity(uint32_t* destination, int destination_width, int destination_height,
-                        int x, int y, double intensity) const;
+    void draw_intensity(uint32_t* destination, int destination_width, int destination_height, int x,
+                        int y, double intensity) const;
     SpriteClip clip(int destination_width, int destination_height, int x, int y) const;
 
     const uint32_t* buffer() const { return pixels; }

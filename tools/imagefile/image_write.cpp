@@ -1,0 +1,64 @@
+#include "tools/imagefile/image_write.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
+std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t* pixels) {
+    const int bytes_per_pixel = depth / 8;
+    std::vector<uint8_t> out(18);
+    out[2] = 2; // uncompressed true colour
+    out[12] = static_cast<uint8_t>(width & 0xff);
+    out[13] = static_cast<uint8_t>(width >> 8);
+    out[14] = static_cast<uint8_t>(height & 0xff);
+    out[15] = static_cast<uint8_t>(height >> 8);
+    out[16] = static_cast<uint8_t>(depth);
+    out[17] = depth == 32 ? 8 : 0; // alpha bits; origin bottom left
+    out.reserve(18 + static_cast<size_t>(width) * height * bytes_per_pixel);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            for (int b = 0; b < bytes_per_pixel; ++b)
+                out.push_back(static_cast<uint8_t>(p >> (8 * b)));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
+                                 const uint32_t* pixels) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long mem_size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &mem_size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t* src = pixels + static_cast<size_t>(cinfo.next_scanline) * width;
+        for (int x = 0; x < width; ++x) {
+            if (components == 1) {
+                row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
+            } else {
+                row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
+                row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);
+                row[3 * x + 2] = static_cast<JSAMPLE>(src[x] & 0xff);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> out(mem, mem + mem_size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return out;
+}

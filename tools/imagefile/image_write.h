@@ -1,0 +1,14 @@
+// Encoders for the image files the viewer reads: uncompressed Targa and baseline JPEG.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// An uncompressed true-colour Targa (type 2), bottom row first. pixels holds width x height
+// words 0xAARRGGBB, top row first; depth is 24 or 32 (24 drops the alpha byte).
+std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t* pixels);
+
+// A baseline JPEG of width x height pixels at the given quality (1-100). With components 3,
+// pixels are words 0x00RRGGBB; with components 1, the grey level is taken from blue.
+std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
+                                 const uint32_t* pixels);
