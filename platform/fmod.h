@@ -13,9 +13,13 @@ void FSOUND_Close();
 // Decodes a module from memory; null when the bytes are not a module. The bytes are not
 // kept after the call returns.
 FMUSIC_MODULE* FMUSIC_LoadSongMemory(void* data, int length);
-// Plays from the beginning, looping forever.
+// Plays from the beginning, looping forever. One song sounds at a time: playing another
+// replaces it. False for a handle that is not a loaded song.
 bool FMUSIC_PlaySong(FMUSIC_MODULE* song);
+// Silences whatever plays; the songs stay loaded.
 bool FMUSIC_StopAllSongs();
+// Releases a loaded song (stopping it first); false for a handle that is not a loaded song,
+// so freeing twice is harmless.
 bool FMUSIC_FreeSong(FMUSIC_MODULE* song);
 
 // The backend behind the calls above. The default decodes with libopenmpt and plays
@@ -33,3 +37,9 @@ public:
 
 // Replaces the backend (tests); null restores the real one. The caller keeps ownership.
 void music_set_backend(MusicBackend* backend);
+// The real backend, whichever one is installed.
+MusicBackend& music_openmpt_backend();
+// Mixes the next frames of the real backend's playing song into out, interleaved stereo
+// 16-bit at the mixing rate; silence when nothing plays. The audio device's thread calls it
+// for every buffer it outputs; tests call it to hear what plays.
+void music_mix(int16_t* out, int frames);
