@@ -13,10 +13,19 @@ struct MemoryStream {
     uint32_t position;
 };
 
-// Copies up to count bytes from the stream's position; returns the number copied.
+// Copies up to count bytes from the stream's position and advances it; returns the number
+// copied, 0 at the end of the data.
 uint32_t memory_read(uint8_t* destination, uint32_t count, MemoryStream* stream);
 
-// Fetches the named resource and decodes it; null when missing or undecodable.
+struct jpeg_decompress_struct;
+// Makes the decompression object read the stream, 4096 bytes a refill. The source record and
+// its buffer come from the object's permanent pool; an existing one of ours is reused.
+void jpeg_memory_src(jpeg_decompress_struct* cinfo, MemoryStream* stream);
+
+// Fetches the named resource and decodes it; null when missing or undecodable (the library's
+// message for a damaged file is written to standard error). Caller owns the image.
 std::unique_ptr<RawImage> LoadJpeg(const char* name);
-// Decodes JPEG bytes already in memory; null on any fatal decoding error.
+// Decodes JPEG bytes already in memory into pixels 0x00RRGGBB (grey expanded to three equal
+// channels); null on a fatal decoding error, for CMYK/YCCK pictures and for pictures whose
+// pixels would exceed RawImage::MAX_BYTES.
 std::unique_ptr<RawImage> jpeg_decode(const uint8_t* bytes, size_t length);

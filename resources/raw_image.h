@@ -6,9 +6,9 @@
 #include <memory>
 
 struct RawImage {
-    uint32_t* pixels;
-    int32_t width;
-    int32_t height;
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
 
     // Largest pixel buffer a decoder may ask for; bigger pictures are refused.
     static constexpr uint64_t MAX_BYTES = 256ull * 1024 * 1024;

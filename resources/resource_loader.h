@@ -16,5 +16,7 @@ ByteBuffer file_load(const char* name, int32_t* length);
 // when the decoder fails. Caller owns the image.
 std::unique_ptr<RawImage> load_image(const char* name);
 
-// Formats one diagnostic line and discards it.
+// Formats one diagnostic line and discards it (lines longer than 2047 characters are cut).
 void trace_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Lets a test see each formatted line before it is discarded; null (the default) stops it.
+void trace_set_listener(void (*listener)(const char* line));

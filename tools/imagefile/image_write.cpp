@@ -37,7 +37,7 @@ std::vector<uint8_t> jpeg_encode(int width, int height, int components, int qual
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -47,6 +47,9 @@ std::vector<uint8_t> jpeg_encode(int width, int height, int components, int qual
         for (int x = 0; x < width; ++x) {
             if (components == 1) {
                 row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
+            } else if (components == 4) {
+                for (int c = 0; c < 4; ++c)
+                    row[4 * x + c] = static_cast<JSAMPLE>(src[x] >> (24 - 8 * c));
             } else {
                 row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
                 row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);

@@ -9,6 +9,7 @@
 std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t* pixels);
 
 // A baseline JPEG of width x height pixels at the given quality (1-100). With components 3,
-// pixels are words 0x00RRGGBB; with components 1, the grey level is taken from blue.
+// pixels are words 0x00RRGGBB; with components 1, the grey level is taken from blue; with
+// components 4, the words are 0xCCMMYYKK and the file is CMYK.
 std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
                                  const uint32_t* pixels);
