@@ -15,6 +15,7 @@ constexpr uint32_t PAK_FLAG_ZLIB = 4;
 constexpr size_t PAK_HEADER_SIZE = 64;
 constexpr size_t PAK_ENTRY_HEADER_SIZE = 64;
 constexpr size_t PAK_FALLBACK_DIR_SIZE = 1024;
+constexpr char PAK_MAGIC[8] = {'[', 'V', 'E', 'S', 'S', 'K', 'O', ']'};
 
 struct PakDate {
     uint16_t year; // full year, e.g. 2001
@@ -44,8 +45,14 @@ void pak_header_encode(const PakHeader& header, uint8_t out[PAK_HEADER_SIZE]);
 PakHeader pak_header_decode(const uint8_t in[PAK_HEADER_SIZE]);
 void pak_entry_header_encode(const PakEntryHeader& header, uint8_t out[PAK_ENTRY_HEADER_SIZE]);
 PakEntryHeader pak_entry_header_decode(const uint8_t in[PAK_ENTRY_HEADER_SIZE]);
-// Today's date in UTC as the archive stores it (month counted from 0).
+// The UTC date of that moment as the archive stores it (month counted from 0).
 PakDate pak_date_from_time(int64_t unix_seconds);
+
+// The storage method that reads an entry with these flags: PAK_FLAG_STORED, PAK_FLAG_LZW or
+// PAK_FLAG_ZLIB, tested in that order; 0 when none of the three bits is set.
+uint32_t pak_entry_method(uint32_t flags);
+// "stored", "lzw", "zlib", or "unreadable" when no method bit is set.
+const char* pak_method_name(uint32_t flags);
 
 struct PakEntry {
     char* name;  // owned by the list
@@ -65,7 +72,8 @@ public:
     PakEntryList(const PakEntryList&) = delete;
     PakEntryList& operator=(const PakEntryList&) = delete;
 
-    // Copies the record in by value; the list takes ownership of its texts.
+    // Copies the record in by value; the list takes ownership of its texts. False only when
+    // the array cannot grow (the record is then not taken).
     bool append(const PakEntry& record);
     // Null when index is negative or not below size().
     const PakEntry* at(int index) const;
@@ -84,33 +92,62 @@ public:
     PakArchive(const PakArchive&) = delete;
     PakArchive& operator=(const PakArchive&) = delete;
 
-    // Opens the file and reads its directory; creates an empty archive when the file does
-    // not exist. False when it cannot be opened or is not an archive; the file is untouched.
+    // Opens the file and reads its directory; creates an empty archive only when the file
+    // does not exist. False when it cannot be opened or is not an archive; an existing file
+    // is never changed. An archive already open is closed first.
     bool open(const char* file_name);
-    // Like open, but never creates a file (for tools that only read).
-    bool open_existing(const char* file_name);
+    // Like open, but never creates a file (for tools that only read). On false, *why (when
+    // given) says in a few words what was wrong.
+    bool open_existing(const char* file_name, const char** why = nullptr);
     // Always true; safe on a closed archive.
     bool close();
     bool is_open() const { return file != nullptr; }
 
     // Index of the first entry with exactly this name, or -1.
     int find(const char* name) const;
-    // The entry's unpacked bytes, or null when missing or unreadable. Caller owns it.
+    // The entry's unpacked bytes, or null when missing or unreadable. Caller owns it; it
+    // holds unpacked_size(name) bytes.
     ByteBuffer read(const char* name);
     // The directory's unpacked size, or -1 when there is no such entry.
     int unpacked_size(const char* name) const;
 
+    // read() by directory index: null for an index out of range or an unreadable entry, with
+    // the reason in *why when given.
+    ByteBuffer read_entry(int index, const char** why = nullptr);
+    // The entry's packed_size data bytes as the file holds them, or null (reason in *why).
+    ByteBuffer read_packed(int index, const char** why = nullptr);
+
     const PakEntryList* directory() const { return entries; }
     const PakHeader& archive_header() const { return header; }
+    // Size of the archive file when it was opened.
+    uint64_t file_size() const { return size_on_open; }
+    // Offset just past the last directory entry that was read.
+    uint64_t directory_end() const { return entries_end; }
+    // Why the directory stopped before entry_count entries, or null when it did not.
+    const char* directory_problem() const { return stop_reason; }
 
 private:
+    bool open_stream(FILE* stream, bool created, const char** why);
+    bool write_new_header();
+    bool read_header(const char** why);
+    bool read_directory();
+    bool read_directory_entry(uint64_t offset, uint32_t* entry_size);
+    ByteBuffer read_stored(const PakEntry& entry, uint64_t data_offset, const char** why);
+    ByteBuffer read_lzw(const PakEntry& entry, uint64_t data_offset, const char** why);
+    ByteBuffer read_zlib(const PakEntry& entry, uint64_t data_offset, const char** why);
+    ByteBuffer read_at(uint64_t data_offset, uint32_t length, const char** why);
+
     PakEntryList* entries = nullptr;
     FILE* file = nullptr;
     PakHeader header{};
+    uint64_t size_on_open = 0;
+    uint64_t entries_end = 0;
+    const char* stop_reason = nullptr;
 };
 
 // Opens the process-wide archive (null name: none) and stores the fallback directory.
-// False only when the named archive cannot be opened.
+// False when the named archive cannot be opened or the directory text is null or longer
+// than 1023 characters; then nothing is changed.
 bool pak_init(const char* archive_name, const char* fallback_dir);
 // Closes the process-wide archive and forgets the fallback directory (exit and tests).
 void pak_shutdown();

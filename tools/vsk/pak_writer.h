@@ -17,11 +17,24 @@ struct PakSourceEntry {
     PackMethod method;
 };
 
-// The archive bytes for these entries, in this order, every date set to date.
-std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entries, PakDate date);
-// Writes pak_build_archive's bytes to path; false (with a reason in *error) on failure.
+// One entry's data as the archive holds it: its flags and packed bytes. Best keeps the
+// smallest of the three methods (stored, then LZW, then zlib on a tie).
+struct PakPackedData {
+    uint32_t flags;
+    std::vector<uint8_t> bytes;
+};
+PakPackedData pak_pack_data(const std::vector<uint8_t>& bytes, PackMethod method);
+
+// The archive bytes for these entries, in this order, every date set to date. Empty (with a
+// reason in *error when given) when an entry cannot be stored: an empty name, a NUL inside a
+// text, more than 2^31 - 1 bytes, or an archive past 4 GiB.
+std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entries, PakDate date,
+                                       std::string* error = nullptr);
+// Writes pak_build_archive's bytes to path, replacing it whole (never a half-written file);
+// false (with a reason in *error) on failure.
 bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entries, PakDate date,
                        std::string* error);
 
 // An LZW stream ("ZELT" head and codes) that the viewer's decoder turns back into bytes.
+// Inputs over 4 GiB - 1 do not fit the head; they give an empty vector.
 std::vector<uint8_t> lzw_pack(const uint8_t* bytes, size_t length);
