@@ -13,7 +13,8 @@ constexpr int GALLERY_SIZE = 38;
 void gallery_show(PixelSurface& surface, int step);
 // Decodes the queued neighbours and empties the queue.
 void gallery_load_pending();
-// The next visible entry from index in the given direction.
+// The next visible entry from index in the given direction; with no entry visible, index
+// itself (wrapped into the table).
 int gallery_step(int index, bool backward);
 bool gallery_is_visible(int index);
 // Where a picture of w x h lands in the 800 x 450 content surface.
@@ -21,10 +22,19 @@ ScreenRect gallery_destination(int w, int h);
 
 // Inspection and set-up for tests and the fuzzer.
 int gallery_current_index();
+// Makes index (wrapped into the table) the entry on show, without drawing or loading.
+void gallery_set_current(int index);
 bool gallery_has_picture(int index);
 int gallery_cached_count();
 int gallery_pending_count();
+// The index queued in slot (0 first), or -1 past the count.
 int gallery_pending_at(int slot);
+int gallery_pending_capacity();
+// The decoded picture of an entry (null when not loaded) and its resource name.
+const PixelSurface* gallery_picture(int index);
+const char* gallery_name(int index);
 void gallery_set_kind(int index, int kind);
+// Shows (or hides) the entries of kind 2-5; every flag is false at start.
+void gallery_set_kind_enabled(int kind, bool enabled);
 // Frees every picture and returns to the start state.
 void gallery_reset();
