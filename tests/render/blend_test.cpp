@@ -186,17 +186,17 @@ TEST(BlendCopy, CopiesWordsUnchanged) {
     EXPECT_EQ(destination[6], 9u);
 }
 
-// The sweeps below cover every (s, d, alpha) of a lane: 2^24 pixels per routine. With the
-// sanitizers' instrumentation they take minutes, so there every third s is swept (the ends
-// and the byte 1 included); the normal build sweeps them all.
+// The sweeps below cover every (s, d, alpha) of a lane: 2^24 pixels per routine and k. With
+// the sanitizers' instrumentation that takes minutes, so there every fifteenth s is swept
+// (with 1, 128 and 254); the normal build sweeps them all.
 #if defined(BLEND_TEST_SANITIZED)
-constexpr uint32_t SWEEP_S_STEP = 3;
+constexpr uint32_t SWEEP_S_STEP = 15;
 #else
 constexpr uint32_t SWEEP_S_STEP = 1;
 #endif
 
 bool swept(uint32_t s) {
-    return s % SWEEP_S_STEP == 0 || s == 1 || s == 254 || s == 255;
+    return s % SWEEP_S_STEP == 0 || s == 1 || s == 128 || s == 254;
 }
 
 const Version SCALAR = {"scalar", blend_row_scalar, blend_row_intensity_scalar};

@@ -36,7 +36,7 @@ void expect_drawn(const Frame& after, const Frame& before, const std::vector<uin
                   int image_width, int image_height, int x, int y, Blend blend) {
     for (int fy = 0; fy < after.height; ++fy) {
         for (int fx = 0; fx < after.width; ++fx) {
-            const int sx = fx - x, sy = fy - y;
+            const int64_t sx = int64_t{fx} - x, sy = int64_t{fy} - y;
             const bool covered = sx >= 0 && sx < image_width && sy >= 0 && sy < image_height;
             const uint32_t expected =
                 covered
