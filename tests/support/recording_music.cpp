@@ -37,6 +37,7 @@ FMUSIC_MODULE* RecordingMusic::load_song_memory(void* data, int length) {
     calls.push_back("load " + std::to_string(k) + " " + std::to_string(length));
     const auto* bytes = static_cast<const uint8_t*>(data);
     loaded.emplace_back(bytes, bytes + (data && length > 0 ? length : 0));
+    loaded_from.push_back(data);
     return refused.count(k) ? nullptr : handle(k);
 }
 

@@ -29,6 +29,7 @@ public:
 
     std::vector<std::string> calls;           // every call, oldest first
     std::vector<std::vector<uint8_t>> loaded; // the bytes of every load, in order
+    std::vector<const void*> loaded_from;     // the address each load was given
 
     bool init(int mixrate, int channels, unsigned int flags) override;
     void close() override;
