@@ -242,6 +242,10 @@ struct RectangleCase {
     bool same_size; // the rectangle is the picture's own size: copied pixel for pixel
 };
 
+void PrintTo(const RectangleCase& c, std::ostream* os) {
+    *os << c.w << " x " << c.h;
+}
+
 class GalleryRectangleTest : public GalleryTest,
                              public ::testing::WithParamInterface<RectangleCase> {};
 
