@@ -1,0 +1,425 @@
+// The artwork around the report: the background with its title, menu, band and footer, the
+// lit menu buttons, the loading, instructions, credits and music pages, and the flares.
+#include "tools/mkreport/sample.h"
+#include "tools/mkreport/sample_style.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int HEADER_HEIGHT = BAND_TOP;
+constexpr int FOOTER_TOP = BAND_TOP + BAND_HEIGHT;
+
+// Fills a rounded rectangle with a vertical gradient from top to bottom colour.
+void gradient_round_rect(Picture& pic, float x0, float y0, float x1, float y1, float radius,
+                         Rgb top, Rgb bottom) {
+    Mask shape = mask_make(pic.width, pic.height);
+    mask_round_rect(shape, x0, y0, x1, y1, radius);
+    for (int y = std::max(0, static_cast<int>(y0)); y < std::min<int>(pic.height, y1 + 1); ++y) {
+        const Rgb c = mix(top, bottom, clamp01((y + 0.5f - y0) / (y1 - y0)));
+        for (int x = std::max(0, static_cast<int>(x0)); x < std::min<int>(pic.width, x1 + 1); ++x)
+            pic_blend(pic, x, y, c, shape.at(x, y));
+    }
+}
+
+// Draws text with extra space after every character.
+float spaced_text(Picture& pic, const Font& font, float x, float baseline, const std::string& text,
+                  float spacing, Rgb colour) {
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xc0) == 0x80)
+            ++n;
+        x = type_draw(pic, font, x, baseline, text.substr(i, n), colour) + spacing;
+        i += n;
+    }
+    return x;
+}
+
+void draw_header(Picture& bg) {
+    for (int y = 0; y < HEADER_HEIGHT; ++y) {
+        const float v = static_cast<float>(y) / HEADER_HEIGHT;
+        for (int x = 0; x < bg.width; ++x) {
+            Rgb c = mix(rgb_hex(0x04060e), rgb_hex(0x121b3e), v);
+            // A faint aurora drifting across the sky.
+            const float n = fbm(x * 0.004f, y * 0.03f, 2001, 4);
+            const float band = std::exp(-std::pow((v - 0.45f - 0.25f * (n - 0.5f)) * 5, 2.0f));
+            c = c + mix(rgb_hex(0x1b6a7a), rgb_hex(0x4a2a7a), clamp01(x / 800.0f)) *
+                        (band * smoothstep(0.45f, 0.75f, n) * 0.35f);
+            bg.at(x, y) = c;
+        }
+    }
+    Rng rng(18072001);
+    for (int i = 0; i < 140; ++i) {
+        const float x = rng.range(0, 800), y = rng.range(0, 110);
+        const float b = std::pow(rng.uniform(), 3.0f);
+        pic_add(bg, static_cast<int>(x), static_cast<int>(y), rgb_hex(0xcfdcff), 0.15f + 0.6f * b);
+    }
+    // Hills along the foot of the header, dark against the glow.
+    for (int x = 0; x < bg.width; ++x) {
+        const float top = 112 - 18 * fbm(x / 800.0f * 5, 0.3f, 77, 5);
+        for (int y = static_cast<int>(top); y < HEADER_HEIGHT; ++y)
+            bg.at(x, y) = mix(bg.at(x, y), rgb_hex(0x070912), clamp01(y + 1 - top));
+    }
+    // The title.
+    const Font title{FontFace::SansBold, 44};
+    style_glow_text(bg, title, 28, 62, "Tarnholm 2001", rgb_hex(0xfff2dc), style::AMBER, 7, 0.55f);
+    const Font sub{FontFace::SansBold, 19};
+    Mask glow = mask_make(bg.width, bg.height);
+    Picture scratch = bg;
+    const float end = spaced_text(scratch, sub, 31, 92, "ZARIDUDODUV", 7.5f, style::CYAN);
+    for (int y = 60; y < 110; ++y)
+        for (int x = 20; x < static_cast<int>(end) + 10; ++x) {
+            const Rgb d = scratch.at(x, y) - bg.at(x, y);
+            glow.at(x, y) = clamp01((d.r + d.g + d.b) * 2);
+        }
+    mask_blur(glow, 4);
+    pic_paint_mask(bg, glow, 0, 0, style::CYAN, 0.45f);
+    spaced_text(bg, sub, 31, 92, "ZARIDUDODUV", 7.5f, rgb_hex(0xbff0ff));
+    type_draw(bg, style::SMALL, 32, 116, "the party report  \u00b7  Tarnholm, 18\u201320 July 2001",
+              style::MUTED);
+    // The accent line between header and band, fading out at both ends.
+    for (int x = 0; x < bg.width; ++x) {
+        const float fade = std::sin(3.14159f * (x + 0.5f) / bg.width);
+        bg.at(x, HEADER_HEIGHT - 1) = mix(bg.at(x, HEADER_HEIGHT - 1), style::AMBER, 0.75f * fade);
+        bg.at(x, HEADER_HEIGHT - 2) = mix(bg.at(x, HEADER_HEIGHT - 2), style::AMBER, 0.2f * fade);
+    }
+}
+
+// The quiet pattern of the content band: a faint diagonal lattice over a soft light from
+// above, darkening to the edges.
+void draw_band(Picture& bg) {
+    for (int y = BAND_TOP; y < FOOTER_TOP; ++y) {
+        const float v = static_cast<float>(y - BAND_TOP) / BAND_HEIGHT;
+        for (int x = 0; x < bg.width; ++x) {
+            const float u = static_cast<float>(x) / bg.width;
+            Rgb c = mix(rgb_hex(0x0e1430), rgb_hex(0x080b1a), v);
+            const float light = std::exp(-((u - 0.5f) * (u - 0.5f) * 3 + v * v * 4));
+            c = c + rgb_hex(0x141c40) * (0.5f * light);
+            const int a = (x + y) % 28, b = (x - y + 2800) % 28;
+            if (a == 0 || b == 0)
+                c = c + rgb_hex(0x1a2350) * 0.3f;
+            bg.at(x, y) = c;
+        }
+    }
+}
+
+void draw_footer(Picture& bg) {
+    for (int y = FOOTER_TOP; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < bg.width; ++x)
+            bg.at(x, y) = mix(rgb_hex(0x0a0e20), rgb_hex(0x05070f),
+                              static_cast<float>(y - FOOTER_TOP) / (SCREEN_HEIGHT - FOOTER_TOP));
+    for (int x = 0; x < bg.width; ++x)
+        bg.at(x, FOOTER_TOP) = mix(bg.at(x, FOOTER_TOP), style::EDGE, 0.9f);
+    const float cy = FOOTER_TOP + 9.5f;
+    const Font key{FontFace::SansBold, 9};
+    float x = style_keycap(bg, 12, cy, "F1", key) + 5;
+    x = type_draw(bg, style::SMALL, x, cy + 4, "help", style::MUTED) + 16;
+    x = style_keycap(bg, x, cy, "Esc", key) + 5;
+    type_draw(bg, style::SMALL, x, cy + 4, "quit", style::MUTED);
+    const std::string right = "sections       pages and pictures";
+    float rx = 800 - 12 - type_width(style::SMALL, "pages and pictures");
+    type_draw(bg, style::SMALL, rx, cy + 4, "pages and pictures", style::MUTED);
+    rx = style_keycap(bg, rx - 48, cy, "\u2190", key);
+    style_keycap(bg, rx + 3, cy, "\u2192", key);
+    rx = 800 - 12 - type_width(style::SMALL, "pages and pictures") - 48 - 16 -
+         type_width(style::SMALL, "sections");
+    type_draw(bg, style::SMALL, rx, cy + 4, "sections", style::MUTED);
+    rx = style_keycap(bg, rx - 48, cy, "\u2191", key);
+    style_keycap(bg, rx + 3, cy, "\u2193", key);
+}
+
+const Font MENU_FONT{FontFace::SansBold, 12};
+
+void draw_button(Picture& pic, float x, float y, int index, bool lit) {
+    const float x1 = x + MENU_WIDTH, y1 = y + MENU_HEIGHT;
+    if (lit) {
+        gradient_round_rect(pic, x, y, x1, y1, 5, rgb_hex(0xffd27a), rgb_hex(0xf08a2c));
+        pic_round_frame(pic, x, y, x1, y1, 5, rgb_hex(0xfff0c8), 0.8f);
+        pic_disc(pic, x + 13, y + 11, 3.2f, rgb_hex(0x2a1406), 1);
+        type_draw_centred(pic, MENU_FONT, x + MENU_WIDTH / 2.0f, y + 15.5f, MENU_LABELS[index],
+                          rgb_hex(0x24120a));
+    } else {
+        gradient_round_rect(pic, x, y, x1, y1, 5, rgb_hex(0x18203f), rgb_hex(0x0f1430));
+        pic_round_frame(pic, x, y, x1, y1, 5, style::EDGE, 0.9f);
+        pic_disc(pic, x + 13, y + 11, 2.5f, style::EDGE, 1);
+        type_draw_centred(pic, MENU_FONT, x + MENU_WIDTH / 2.0f, y + 15.5f, MENU_LABELS[index],
+                          style::MUTED);
+    }
+}
+
+const Picture& background_picture() {
+    static const Picture background = [] {
+        Picture bg = pic_make(SCREEN_WIDTH, SCREEN_HEIGHT, style::NIGHT);
+        draw_header(bg);
+        draw_band(bg);
+        draw_footer(bg);
+        for (int i = 0; i < 4; ++i)
+            draw_button(bg, MENU_X, static_cast<float>(MENU_Y[i]), i, false);
+        return bg;
+    }();
+    return background;
+}
+
+} // namespace
+
+Picture style_band() {
+    const Picture& bg = background_picture();
+    Picture band = pic_make(SCREEN_WIDTH, BAND_HEIGHT, {});
+    std::copy(bg.px.begin() + static_cast<ptrdiff_t>(BAND_TOP) * SCREEN_WIDTH,
+              bg.px.begin() + static_cast<ptrdiff_t>(BAND_TOP + BAND_HEIGHT) * SCREEN_WIDTH,
+              band.px.begin());
+    return band;
+}
+
+void style_glow_text(Picture& pic, const Font& font, float x, float baseline,
+                     const std::string& text, Rgb colour, Rgb glow, int blur, float glow_alpha) {
+    Mask mask = mask_make(pic.width, pic.height);
+    type_mask(mask, font, x, baseline, text);
+    mask_blur(mask, blur);
+    pic_paint_mask(pic, mask, 0, 0, glow, glow_alpha);
+    type_draw(pic, font, x, baseline, text, colour);
+}
+
+float style_page_head(Picture& page, const std::string& kicker, const std::string& heading) {
+    // A soft shadow under the panel, then the panel itself.
+    Mask shadow = mask_make(page.width, page.height);
+    mask_round_rect(shadow, 22, 20, 782, 438, 12);
+    mask_blur(shadow, 6);
+    pic_paint_mask(page, shadow, 0, 0, rgb_hex(0x000000), 0.6f);
+    gradient_round_rect(page, 20, 16, 780, 434, 10, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
+    pic_round_frame(page, 20, 16, 780, 434, 10, style::EDGE, 0.9f);
+    spaced_text(page, style::KICKER, 48, 50, kicker, 1.6f, style::CYAN);
+    type_draw(page, style::HEADING, 47, 88, heading, style::INK);
+    pic_round_rect(page, 48, 99, 96, 102, 1.5f, style::AMBER, 1);
+    return 132;
+}
+
+float style_keycap(Picture& page, float x, float cy, const std::string& label, const Font& font) {
+    const float h = std::round(font.pixels * 1.6f);
+    const float w = std::max(h, std::round(type_width(font, label) + font.pixels * 1.1f));
+    const float y0 = std::round(cy - h / 2);
+    gradient_round_rect(page, x, y0, x + w, y0 + h, h * 0.22f, rgb_hex(0x2b3664),
+                        rgb_hex(0x18203f));
+    pic_round_frame(page, x, y0, x + w, y0 + h, h * 0.22f, rgb_hex(0x5a6aa8), 0.9f);
+    const float baseline = std::round(cy + type_cap_height(font) / 2);
+    type_draw_centred(page, font, x + w / 2, baseline, label, style::INK);
+    return x + w;
+}
+
+void style_page_foot(Picture& page, const std::string& left, const std::string& right) {
+    for (int x = 48; x < 752; ++x)
+        pic_blend(page, x, 398, style::EDGE, 0.8f);
+    type_draw(page, style::SMALL, 48, 418, left, style::MUTED);
+    type_draw_right(page, style::KICKER, 752, 418, right, style::MUTED);
+}
+
+void style_framed(Picture& page, const Picture& picture, int x, int y, const std::string& caption) {
+    Mask shadow = mask_make(page.width, page.height);
+    mask_round_rect(shadow, x + 3.0f, y + 4.0f, x + picture.width + 5.0f, y + picture.height + 6.0f,
+                    3);
+    mask_blur(shadow, 4);
+    pic_paint_mask(page, shadow, 0, 0, rgb_hex(0x000000), 0.7f);
+    pic_round_rect(page, x - 4.0f, y - 4.0f, x + picture.width + 4.0f, y + picture.height + 4.0f, 2,
+                   rgb_hex(0xe8e2d4), 1);
+    pic_blit(page, picture, x, y);
+    const std::vector<std::string> lines = type_wrap(style::SMALL, caption, picture.width + 8.0f);
+    float baseline = y + picture.height + 22.0f;
+    for (const std::string& line : lines) {
+        type_draw(page, style::SMALL, x - 4.0f, baseline, line, style::MUTED);
+        baseline += 15;
+    }
+}
+
+Picture sample_background() {
+    return background_picture();
+}
+
+Picture sample_hilite(int index) {
+    const Picture& bg = background_picture();
+    Picture lit = pic_make(MENU_WIDTH, MENU_HEIGHT, {});
+    for (int y = 0; y < MENU_HEIGHT; ++y)
+        for (int x = 0; x < MENU_WIDTH; ++x)
+            lit.at(x, y) = bg.at(MENU_X + x, MENU_Y[index] + y);
+    draw_button(lit, 0, 0, index, true);
+    return lit;
+}
+
+Picture sample_loading() {
+    Picture page = style_band();
+    pic_glow(page, 400, 200, 120, rgb_hex(0x2a1c40) * 0.8f);
+    const Font big{FontFace::SansBold, 34};
+    style_glow_text(page, big, std::round(400 - type_width(big, "Loading the report") / 2), 196,
+                    "Loading the report", style::INK, style::AMBER, 6, 0.35f);
+    // A progress bar, a third full, in the style of the menu.
+    gradient_round_rect(page, 250, 226, 550, 240, 7, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
+    pic_round_frame(page, 250, 226, 550, 240, 7, style::EDGE, 1);
+    gradient_round_rect(page, 252, 228, 360, 238, 5, rgb_hex(0xffd27a), rgb_hex(0xf08a2c));
+    pic_glow(page, 360, 233, 8, style::AMBER * 0.5f);
+    type_draw_centred(page, style::BODY, 400, 278, "pictures, pages and music from Tarnholm",
+                      style::MUTED);
+    type_draw_centred(page, style::SMALL, 400, 300, "the music starts in a moment", style::MUTED);
+    return page;
+}
+
+namespace {
+
+struct KeyRow {
+    std::vector<std::string> keys;
+    std::string what;
+    std::string detail;
+};
+
+} // namespace
+
+Picture sample_instructions() {
+    Picture page = style_band();
+    float y = style_page_head(page, "HOW TO READ THIS REPORT", "Welcome to Tarnholm 2001");
+    const KeyRow rows[] = {
+        {{"\u2191", "\u2193"},
+         "Sections",
+         "Move through the menu: Report, Pictures, Credits, Music."},
+        {{"\u2190", "\u2192"},
+         "Pages, pictures",
+         "Turn the eleven report pages; browse the 38 photographs."},
+        {{"1", "2"}, "Songs", "On the music page, choose the song that plays."},
+        {{"F1"}, "Help", "Shows this page again; any key returns to where you were."},
+        {{"Esc"}, "Quit", "Leaves the report."},
+    };
+    const Font key{FontFace::SansBold, 15};
+    y += 6;
+    for (const KeyRow& row : rows) {
+        float x = 64;
+        for (const std::string& k : row.keys)
+            x = style_keycap(page, x, y - 5, k, key) + 6;
+        type_draw(page, style::BODY_BOLD, 160, y, row.what, style::INK);
+        float line_y = y;
+        for (const std::string& line : type_wrap(style::BODY, row.detail, 440)) {
+            type_draw(page, style::BODY, 300, line_y, line, style::MUTED);
+            line_y += 18;
+        }
+        y += 44;
+    }
+    type_draw(page, style::BODY, 64, y + 4,
+              "The music has already started; the music page has more.", style::CYAN);
+    style_page_foot(page, "Press any key to start reading.", "F1 HELP");
+    return page;
+}
+
+Picture sample_credits() {
+    Picture page = style_band();
+    float y = style_page_head(page, "WHO MADE THIS", "Credits");
+    struct Credit {
+        const char* role;
+        const char* who;
+    };
+    const Credit credits[] = {
+        {"Words", "Ostrakon and Mirella, with notes from everyone who wrote them down"},
+        {"Photographs", "the Tarnholm crew's cameras, Friday to Sunday"},
+        {"Viewer code", "vessko / Zaridudoduv"},
+        {"Music",
+         "brimel ^ velwarden \u2014 \u201ceternal hate\u201d;  kav \u2014 \u201ckav_dot\u201d"},
+        {"Organisers", "the Tarnholm 2001 team: Harriet, Jonte, Pikku and Sasha"},
+        {"Hall", "Tarnholm sports hall and its patient caretaker, Mr. Lindqvist"},
+        {"Type", "set in the DejaVu fonts"},
+    };
+    for (const Credit& c : credits) {
+        type_draw_right(page, style::BODY_BOLD, 200, y, c.role, style::AMBER);
+        type_draw(page, style::BODY, 220, y, c.who, style::INK);
+        y += 27;
+    }
+    y += 6;
+    const std::vector<std::string> lines = type_wrap(
+        style::BODY,
+        "Greetings to every group that came to Tarnholm, to the ones who sent entries from "
+        "afar, and to the people of the town, who lent us their hall, their lake and their "
+        "patience for three summer days.",
+        640);
+    for (const std::string& line : lines) {
+        type_draw(page, style::BODY, 80, y, line, style::MUTED);
+        y += 19;
+    }
+    style_page_foot(page, "This sample report is drawn, typeset and composed by code.",
+                    "TARNHOLM 2001");
+    return page;
+}
+
+Picture sample_music_page() {
+    Picture page = style_band();
+    style_page_head(page, "THE SOUNDTRACK", "Music");
+    struct Song {
+        const char* key;
+        const char* title;
+        const char* artist;
+        const char* about;
+    };
+    const Song songs[] = {
+        {"1", "eternal hate", "brimel ^ velwarden",
+         "Dark and driving: saw pads, a deep bass and a lead that will not let go. "
+         "Second place in the music competition."},
+        {"2", "kav_dot", "kav",
+         "A lighter groove for the morning after: square-wave chords, a bouncing bass "
+         "and bells."},
+    };
+    float y = 150;
+    const Font key{FontFace::SansBold, 20};
+    const Font title{FontFace::SansBold, 20};
+    for (const Song& s : songs) {
+        gradient_round_rect(page, 48, y - 26, 752, y + 62, 8, rgb_hex(0x19224a), rgb_hex(0x111735));
+        pic_round_frame(page, 48, y - 26, 752, y + 62, 8, style::EDGE, 1);
+        style_keycap(page, 68, y + 18, s.key, key);
+        float x = type_draw(page, title, 124, y + 2, s.title, style::INK);
+        type_draw(page, style::BODY, x + 12, y + 2, std::string("by ") + s.artist, style::AMBER);
+        float by = y + 26;
+        for (const std::string& line : type_wrap(style::BODY, s.about, 500)) {
+            type_draw(page, style::BODY, 124, by, line, style::MUTED);
+            by += 19;
+        }
+        // A small level meter on the right of the card.
+        Rng rng(static_cast<uint64_t>(s.key[0]) * 131);
+        for (int i = 0; i < 14; ++i) {
+            const float h = 8 + 30 * rng.uniform();
+            pic_round_rect(page, 660 + i * 6.0f, y + 40 - h, 664 + i * 6.0f, y + 40, 1,
+                           mix(style::CYAN, style::AMBER, h / 38), 0.8f);
+        }
+        y += 112;
+    }
+    type_draw(page, style::BODY, 64, 372,
+              "Press 1 or 2 to choose; the song plays on in every section.", style::INK);
+    style_page_foot(page, "Some say there is a third song, but nobody found the key.", "MUSIC");
+    return page;
+}
+
+std::vector<uint32_t> sample_flare(int index, int* size) {
+    static const uint32_t colours[3] = {0xffa040, 0x50b8ff, 0xff60c0};
+    const int s = FLARE_SIZES[std::clamp(index, 0, 2)];
+    *size = s;
+    const Rgb colour = rgb_hex(colours[std::clamp(index, 0, 2)]);
+    const float c = s / 2.0f;
+    const int rays = 4 + 2 * index;
+    std::vector<uint32_t> out(static_cast<size_t>(s) * s);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            const float dx = (x + 0.5f - c) / c, dy = (y + 0.5f - c) / c;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float window = r < 1 ? (1 - r * r) * (1 - r * r) : 0.0f;
+            const float angle = std::atan2(dy, dx);
+            const float ray = std::pow(std::fabs(std::cos(angle * rays / 2)), 40.0f) * 0.5f;
+            const float core = std::exp(-r * r * 60);
+            const float halo = std::exp(-r * r * 6) * 0.7f + std::exp(-r * r * 1.5f) * 0.2f;
+            const float light = (core + halo + ray * std::exp(-r * 3)) * window;
+            // White in the core, the flare's colour outside; stored premultiplied, each
+            // colour byte already scaled by the alpha.
+            const Rgb tint = mix(colour, rgb_hex(0xffffff), clamp01(core * 1.2f));
+            const float a = clamp01(light);
+            auto byte = [](float v) {
+                return static_cast<uint32_t>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f));
+            };
+            const uint32_t alpha = byte(a);
+            const uint32_t red = std::min(byte(tint.r * a), alpha);
+            const uint32_t green = std::min(byte(tint.g * a), alpha);
+            const uint32_t blue = std::min(byte(tint.b * a), alpha);
+            out[static_cast<size_t>(y) * s + x] = alpha << 24 | red << 16 | green << 8 | blue;
+        }
+    return out;
+}

@@ -1,0 +1,47 @@
+// Text for the sample report's artwork, set with FreeType in the DejaVu faces: measuring,
+// drawing with anti-aliasing, and wrapping paragraphs into lines of a given width.
+#pragma once
+
+#include "tools/mkreport/picture.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class FontFace { Sans, SansBold, Serif, SerifBold, Mono, MonoBold };
+
+struct Font {
+    FontFace face;
+    int pixels; // nominal size in pixels
+};
+
+// Opens the faces under dir (the DejaVu folder); false with a reason in *error when one
+// cannot be opened.
+bool type_open(const std::string& dir, std::string* error);
+void type_close();
+
+// Advance width of the text in pixels, kerning included.
+float type_width(const Font& font, std::string_view text);
+// Distance from the baseline up to the top of capitals, in pixels.
+float type_cap_height(const Font& font);
+
+// Adds the text's coverage into the mask with the baseline's left end at (x, baseline).
+void type_mask(Mask& mask, const Font& font, float x, float baseline, std::string_view text);
+// Mixes the text in colour into the picture; returns the pen position after it.
+float type_draw(Picture& pic, const Font& font, float x, float baseline, std::string_view text,
+                Rgb colour, float alpha = 1.0f);
+// Draws the text with its advance centred on cx.
+void type_draw_centred(Picture& pic, const Font& font, float cx, float baseline,
+                       std::string_view text, Rgb colour);
+// Draws the text with its advance ending at right.
+void type_draw_right(Picture& pic, const Font& font, float right, float baseline,
+                     std::string_view text, Rgb colour);
+
+// A paragraph broken into lines no wider than width, greedily at spaces; a word wider
+// than the line gets a line of its own.
+std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width);
+
+// Draws wrapped lines with both edges straight (the last line ragged); returns the baseline
+// below the last line.
+float type_draw_justified(Picture& pic, const Font& font, float x, float baseline, float width,
+                          float leading, const std::vector<std::string>& lines, Rgb colour);
