@@ -13,7 +13,5 @@ struct ByteBufferFree {
 using ByteBuffer = std::unique_ptr<uint8_t[], ByteBufferFree>;
 
 // A block of size bytes, contents undefined; null when it cannot be allocated. A size of 0
-// still gives a valid, non-null block.
-inline ByteBuffer byte_buffer_alloc(size_t size) {
-    return ByteBuffer(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
-}
+// still gives a valid, non-null block. Released with std::free, like every ByteBuffer.
+ByteBuffer byte_buffer_alloc(size_t size);

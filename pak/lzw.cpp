@@ -4,6 +4,11 @@
 
 #include <array>
 #include <cstring>
+#include <sys/mman.h>
+
+// Everything on the decoding path is inlined into one loop, so the cursor lives in
+// registers rather than being reloaded after every byte written to the output.
+#define LZW_INLINE inline __attribute__((always_inline))
 
 namespace {
 
@@ -12,17 +17,28 @@ struct LzwEntry {
     uint8_t bytes[LZW_MAX_ENTRY]; // the code's whole string, so emitting it is one copy
 };
 
-struct LzwState {
-    LzwEntry dictionary[LZW_MAX_CODES];
+// The decoder's position in its input and output and in the code space.
+struct LzwCursor {
     uint32_t next_code;  // code of the next added entry
     uint32_t code_width; // bits in the next code, 9-12
     const uint8_t* input;
     uint32_t input_length;
-    uint32_t byte_index; // byte that the next bit comes from
-    uint32_t bit_mask;   // that bit within the byte, 0x80 first
+    // Position of the next bit, counted from the start of input: one counter instead of a
+    // byte index and a bit mask, so that reading a code advances it with one addition.
+    uint64_t bit_index;
+    uint64_t fast_limit; // below it, four whole bytes are left from the next bit's byte
     uint8_t* output;
     uint32_t output_size;
     uint32_t out_pos;
+};
+
+constexpr size_t HUGE_PAGE = size_t{1} << 21;
+
+// Aligned to a huge page so that the first touch of its 4 MiB costs a few faults, not a
+// thousand.
+struct alignas(HUGE_PAGE) LzwState {
+    LzwEntry dictionary[LZW_MAX_CODES];
+    LzwCursor cursor; // copied into a local while a stream decodes
 };
 
 // Bit i of the index moved to bit 11 - i: a code read most significant bit first turned
@@ -40,62 +56,65 @@ std::array<uint16_t, LZW_MAX_CODES> make_reverse_table() {
 
 const std::array<uint16_t, LZW_MAX_CODES> reverse12 = make_reverse_table();
 
-// Starts with next_code at the top, so the first reset clears every entry.
-LzwState lzw = {{}, LZW_MAX_CODES, 9, nullptr, 0, 0, 0x80, nullptr, 0, 0};
-bool literals_ready = false;
+LzwState lzw;               // the one decoder state
+bool lzw_ready = false;     // literals set and the dictionary advised to use huge pages
+const LzwEntry lzw_empty{}; // what every code at or above next_code stands for
 
 } // namespace
 
-// Entries from next_code up are already empty (additions only ever fill next_code), so
-// clearing the ones added since the last reset leaves every entry 256-4095 empty.
-static void lzw_reset() {
-    if (!literals_ready) {
-        for (uint32_t c = 0; c < 256; ++c) {
-            lzw.dictionary[c].length = 1;
-            lzw.dictionary[c].bytes[0] = static_cast<uint8_t>(c);
-        }
-        literals_ready = true;
+static void lzw_prepare_dictionary() {
+    madvise(&lzw.dictionary, sizeof lzw.dictionary & ~(HUGE_PAGE - 1), MADV_HUGEPAGE);
+    for (uint32_t c = 0; c < 256; ++c) {
+        lzw.dictionary[c].length = 1;
+        lzw.dictionary[c].bytes[0] = static_cast<uint8_t>(c);
     }
-    for (uint32_t c = LZW_FIRST_FREE; c < lzw.next_code; ++c) {
-        lzw.dictionary[c].length = 0;
-        lzw.dictionary[c].bytes[0] = 0;
-    }
-    lzw.next_code = LZW_FIRST_FREE;
-    lzw.code_width = 9;
+    lzw_ready = true;
+}
+
+// Entries 256 and up count as empty until an addition fills them again: codes at or above
+// next_code are never looked up, only replaced by lzw_empty, so nothing needs clearing.
+static LZW_INLINE void lzw_reset(LzwCursor& c) {
+    c.next_code = LZW_FIRST_FREE;
+    c.code_width = 9;
+}
+
+// The entry a code stands for right now.
+static LZW_INLINE const LzwEntry& lzw_entry(const LzwCursor& c, uint32_t code) {
+    return code < 256 || (code >= LZW_FIRST_FREE && code < c.next_code) ? lzw.dictionary[code]
+                                                                        : lzw_empty;
+}
+
+// The byte that the next bit comes from, and the next bit's mask within it (0x80 first).
+static LZW_INLINE uint64_t lzw_byte_index(const LzwCursor& c) {
+    return c.bit_index >> 3;
+}
+static LZW_INLINE uint32_t lzw_bit_mask(const LzwCursor& c) {
+    return 0x80u >> (c.bit_index & 7);
 }
 
 // The next bit, or -1 when the input has run out.
-static int lzw_read_bit() {
-    if (lzw.byte_index >= lzw.input_length)
+static LZW_INLINE int lzw_read_bit(LzwCursor& c) {
+    if (lzw_byte_index(c) >= c.input_length)
         return -1;
-    const int bit = (lzw.input[lzw.byte_index] & lzw.bit_mask) ? 1 : 0;
-    lzw.bit_mask >>= 1;
-    if (lzw.bit_mask == 0) {
-        lzw.bit_mask = 0x80;
-        ++lzw.byte_index;
-    }
+    const int bit = (c.input[lzw_byte_index(c)] & lzw_bit_mask(c)) ? 1 : 0;
+    ++c.bit_index;
     return bit;
 }
 
-// The next code_width-bit code, or -1 when the input ends inside it.
-static int lzw_read_code() {
-    const uint32_t width = lzw.code_width;
-    if (lzw.byte_index + 4 <= lzw.input_length) {
-        // Away from the end: take the code's bits from a 32-bit window in one step.
-        const uint8_t* p = lzw.input + lzw.byte_index;
-        const uint32_t window = static_cast<uint32_t>(p[0]) << 24 |
-                                static_cast<uint32_t>(p[1]) << 16 |
-                                static_cast<uint32_t>(p[2]) << 8 | p[3];
-        const uint32_t used = 7 - static_cast<uint32_t>(__builtin_ctz(lzw.bit_mask));
-        const uint32_t bits = (window << used) >> (32 - width);
-        const uint32_t end = used + width;
-        lzw.byte_index += end >> 3;
-        lzw.bit_mask = 0x80u >> (end & 7);
-        return reverse12[bits << (12 - width)];
+// The next width-bit code, or -1 when the input ends inside it.
+static LZW_INLINE int lzw_read_code_at(LzwCursor& c, uint32_t width) {
+    if (c.bit_index < c.fast_limit) {
+        // Away from the end: the code's bits come from one 32-bit window.
+        uint32_t window;
+        std::memcpy(&window, c.input + lzw_byte_index(c), 4);
+        window = __builtin_bswap32(window) << (c.bit_index & 7);
+        c.bit_index += width;
+        // The next 12 bits reversed: the code in the low width bits, the next code's above.
+        return reverse12[window >> 20] & ((1u << width) - 1);
     }
     int code = 0;
     for (uint32_t i = 0; i < width; ++i) {
-        const int bit = lzw_read_bit();
+        const int bit = lzw_read_bit(c);
         if (bit < 0)
             return -1;
         code |= bit << i;
@@ -103,27 +122,51 @@ static int lzw_read_code() {
     return code;
 }
 
+// The next code_width-bit code, or -1 when the input ends inside it.
+static LZW_INLINE int lzw_read_code(LzwCursor& c) {
+    return lzw_read_code_at(c, c.code_width);
+}
+
+// The width of codes once one more entry is added.
+static LZW_INLINE uint32_t lzw_width_after_add(const LzwCursor& c) {
+    const uint32_t next = c.next_code + 1;
+    return c.code_width + ((next == 511) | (next == 1023) | (next == 2047));
+}
+
+// Copies length bytes in 16-byte blocks, so short strings cost no call: reads and writes
+// up to 15 bytes past length, which both sides must have room for.
+static LZW_INLINE void lzw_copy_blocks(uint8_t* to, const uint8_t* from, uint32_t length) {
+    for (uint32_t i = 0; i < length; i += 16)
+        std::memcpy(to + i, from + i, 16);
+}
+
 // Stores previous + last as entry next_code and widens the codes one before a power of two.
 // False when the dictionary is full or the entry would exceed LZW_MAX_ENTRY bytes.
-static bool lzw_add(const LzwEntry& previous, uint8_t last) {
-    if (lzw.next_code >= LZW_MAX_CODES || previous.length >= LZW_MAX_ENTRY)
+static LZW_INLINE bool lzw_add(LzwCursor& c, const LzwEntry& previous, uint8_t last) {
+    const uint32_t length = previous.length;
+    if (c.next_code >= LZW_MAX_CODES || length >= LZW_MAX_ENTRY)
         return false;
-    LzwEntry& entry = lzw.dictionary[lzw.next_code];
-    std::memcpy(entry.bytes, previous.bytes, previous.length);
-    entry.bytes[previous.length] = last;
-    entry.length = previous.length + 1;
-    ++lzw.next_code;
-    if (lzw.next_code == 511 || lzw.next_code == 1023 || lzw.next_code == 2047)
-        ++lzw.code_width;
+    LzwEntry& entry = lzw.dictionary[c.next_code];
+    lzw_copy_blocks(entry.bytes, previous.bytes, length); // length <= 1023: within the entry
+    entry.bytes[length] = last;
+    entry.length = length + 1;
+    c.code_width = lzw_width_after_add(c);
+    ++c.next_code;
     return true;
 }
 
 // Appends the entry's string to the output; false when it would pass the announced size.
-static bool lzw_emit(const LzwEntry& entry) {
-    if (entry.length > lzw.output_size - lzw.out_pos)
+static LZW_INLINE bool lzw_emit(LzwCursor& c, const LzwEntry& entry) {
+    const uint32_t length = entry.length;
+    const uint32_t room = c.output_size - c.out_pos;
+    if (length > room)
         return false;
-    std::memcpy(lzw.output + lzw.out_pos, entry.bytes, entry.length);
-    lzw.out_pos += entry.length;
+    // Bytes written past the string are overwritten by the next one or zeroed at the end.
+    if (room - length >= 15)
+        lzw_copy_blocks(c.output + c.out_pos, entry.bytes, length);
+    else
+        std::memcpy(c.output + c.out_pos, entry.bytes, length);
+    c.out_pos += length;
     return true;
 }
 
@@ -139,46 +182,52 @@ static ByteBuffer lzw_fail(const char** why, const char* reason) {
     return nullptr;
 }
 
-// Runs the code loop over the prepared state. Returns null on success, else the reason.
+// Runs the code loop from the cursor's position. Returns null on success, else the reason.
 // A stream that breaks the format's limits stops there and is refused as a whole.
-static const char* lzw_decode_codes() {
-    int code = lzw_read_code();
+static LZW_INLINE const char* lzw_decode_codes(LzwCursor& c) {
+    int code = lzw_read_code(c);
     if (code != LZW_CLEAR && code != LZW_END)
         return code < 0 ? "LZW stream ends before its end code"
                         : "LZW stream does not begin with a clear or end code";
-    uint32_t previous = 0;
+    const LzwEntry* previous = &lzw_empty;
     while (code != LZW_END) {
         if (code < 0)
             return "LZW stream ends before its end code";
         if (code == LZW_CLEAR) {
-            lzw_reset();
-            code = lzw_read_code();
+            lzw_reset(c);
+            code = lzw_read_code(c);
             if (code == LZW_END)
                 break;
             if (code < 0)
-                continue;
+                return "LZW stream ends before its end code";
             // The code after a clear adds nothing; a code above 255 emits an empty entry.
-            if (!lzw_emit(lzw.dictionary[code]))
+            previous = &lzw_entry(c, static_cast<uint32_t>(code));
+            if (!lzw_emit(c, *previous))
                 return "LZW stream writes past its announced size";
-            previous = static_cast<uint32_t>(code);
-        } else if (static_cast<uint32_t>(code) < lzw.next_code) {
+            code = lzw_read_code(c);
+            continue;
+        }
+        // Every other code adds an entry, so the width of the code after it is known now:
+        // reading that code first lets its dictionary entry load while this one is copied.
+        const int following = lzw_read_code_at(c, lzw_width_after_add(c));
+        __builtin_prefetch(&lzw.dictionary[following & (LZW_MAX_CODES - 1)]);
+        if (static_cast<uint32_t>(code) < c.next_code) {
             const LzwEntry& entry = lzw.dictionary[code];
-            if (!lzw_emit(entry))
+            if (!lzw_emit(c, entry))
                 return "LZW stream writes past its announced size";
-            if (!lzw_add(lzw.dictionary[previous], entry.bytes[0]))
+            if (!lzw_add(c, *previous, entry.bytes[0]))
                 return "LZW stream overflows its dictionary";
-            previous = static_cast<uint32_t>(code);
+            previous = &entry;
         } else {
             // The string not yet known to us: previous plus its own first byte. A code
             // beyond next_code is read the same way.
-            const LzwEntry& prior = lzw.dictionary[previous];
-            if (!lzw_add(prior, prior.bytes[0]))
+            if (!lzw_add(c, *previous, previous->bytes[0]))
                 return "LZW stream overflows its dictionary";
-            if (!lzw_emit(lzw.dictionary[lzw.next_code - 1]))
+            if (!lzw_emit(c, lzw.dictionary[c.next_code - 1]))
                 return "LZW stream writes past its announced size";
-            previous = static_cast<uint32_t>(code);
+            previous = &lzw_entry(c, static_cast<uint32_t>(code));
         }
-        code = lzw_read_code();
+        code = following;
     }
     return nullptr;
 }
@@ -198,20 +247,24 @@ ByteBuffer lzw_unpack(const uint8_t* stream, uint32_t stream_length, uint32_t* a
     if (!output)
         return lzw_fail(why, "out of memory");
 
-    lzw.input = stream;
-    lzw.input_length = stream_length;
-    lzw.byte_index = LZW_HEAD_SIZE;
-    lzw.bit_mask = 0x80;
-    lzw.output = output.get();
-    lzw.output_size = size;
-    lzw.out_pos = 0;
-    lzw_reset();
-    const char* failure = lzw_decode_codes();
-    lzw.input = nullptr;
-    lzw.output = nullptr;
+    if (!lzw_ready)
+        lzw_prepare_dictionary();
+    LzwCursor c{};
+    c.input = stream;
+    c.input_length = stream_length;
+    c.bit_index = uint64_t{LZW_HEAD_SIZE} * 8;
+    c.fast_limit = stream_length >= 4 ? (uint64_t{stream_length} - 3) * 8 : 0;
+    c.output = output.get();
+    c.output_size = size;
+    c.out_pos = 0;
+    lzw_reset(c);
+    const char* failure = lzw_decode_codes(c);
+    c.input = nullptr;
+    c.output = nullptr;
+    lzw.cursor = c;
     if (failure)
         return lzw_fail(why, failure);
     // An end code may come before the announced size; the rest is zero, never stale memory.
-    std::memset(output.get() + lzw.out_pos, 0, size - lzw.out_pos);
+    std::memset(output.get() + c.out_pos, 0, size - c.out_pos);
     return output;
 }
