@@ -1,0 +1,5 @@
+#include "app/winmain.h"
+
+int main() {
+    return WinMain(nullptr, nullptr, nullptr, 0);
+}

@@ -1,0 +1,67 @@
+// The screen's layout: the working surfaces the frame is built from, the shell's own images,
+// the menu with its highlights, the loading screen and the clearing of the content band.
+// The working surfaces are the entry point's: it creates and releases them through here.
+#pragma once
+
+#include "platform/ptc.h"
+
+#include <cstdint>
+#include <memory>
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int CONTENT_WIDTH = 800;
+constexpr int CONTENT_HEIGHT = 450;
+constexpr int CONTENT_TOP = 132; // the content band is (0, 132, 800, 582) of the screen
+
+// The sections; 0 to 3 are also the menu's entries, top to bottom.
+constexpr int SECTION_HELP = -1;
+constexpr int SECTION_REPORT = 0;
+constexpr int SECTION_PICTURES = 1;
+constexpr int SECTION_CREDITS = 2;
+constexpr int SECTION_MUSIC = 3;
+constexpr int MENU_SIZE = 4;
+
+struct MenuButton {
+    std::unique_ptr<PixelSurface> highlight; // null when the image could not be loaded
+    int32_t x, y;                            // top-left corner on the screen
+};
+
+// Loads the four highlights, in the order pictures, report, music, credits.
+void menu_load();
+// Draws the highlight of section's entry at its own size onto target; none for SECTION_HELP
+// or an entry whose image is missing.
+void menu_draw(PixelSurface& target, int section);
+// The entry of a section 0-3 (tests).
+const MenuButton& menu_button(int index);
+
+// The shell's whole-screen and whole-band images, loaded once by start-up.
+enum ShellImage { IMAGE_BACKGROUND, IMAGE_MUSIC, IMAGE_INSTRUCTIONS, IMAGE_CREDITS, IMAGE_COUNT };
+void screen_load_image(ShellImage which);
+// Null when the image is not loaded.
+const PixelSurface* screen_image(ShellImage which);
+
+// frame_surface (800 x 600), created by the loading screen.
+void screen_create_frame();
+// content_surface, then staging_surface (800 x 450 each).
+void screen_create_content();
+// Releases staging_surface, content_surface and frame_surface, those that exist, in this order.
+void screen_release_surfaces();
+PixelSurface* screen_frame();
+PixelSurface* screen_content();
+PixelSurface* screen_staging();
+
+// Loads the background, the flares and the loading image, creates frame_surface, composes the
+// loading screen with the flares at full strength, loads the menu, presents the frame and
+// releases the loading image.
+void loading_screen_show(DisplayConsole& console);
+
+// Copies the background whole onto target; black when there is no background.
+void screen_draw_background(PixelSurface& target);
+// Refills content_surface with the background's band (0, 132, 800, 582); black without one.
+void content_clear();
+// Copies an image whole onto content_surface; nothing when the image is missing.
+void content_show_image(ShellImage which);
+
+// Releases the images, the menu and the working surfaces (tests).
+void screen_release_all();
