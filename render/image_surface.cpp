@@ -26,9 +26,10 @@ std::unique_ptr<PixelSurface> load_surface(const char* name) {
     auto surface = PixelSurface::create(image->width, image->height, format);
     // The decoded layout is the surface's layout, rows width x 4 bytes apart: one block copy,
     // the top byte carried along.
+    const size_t bytes = static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4;
     void* locked = surface->lock();
-    std::memcpy(locked, image->pixels,
-                static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
+    if (bytes > 0)
+        std::memcpy(locked, image->pixels, bytes);
     surface->unlock();
     image.reset();
     return surface;

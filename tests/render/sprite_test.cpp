@@ -3,6 +3,8 @@
 #include "render/blend.h"
 #include "render/sprite.h"
 
+#include "tests/render/random_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,14 +15,6 @@
 namespace {
 
 constexpr uint32_t UNTOUCHED = 0x5a5a5a5a;
-
-std::vector<uint32_t> random_pixels(int count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint32_t> pixels(count);
-    for (uint32_t& p : pixels)
-        p = random();
-    return pixels;
-}
 
 struct Frame {
     int width, height;
