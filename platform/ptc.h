@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -64,6 +63,7 @@ public:
 
     // Address of the top-left pixel; rows are width() x 4 bytes apart. Throws if already locked.
     void* lock();
+    // Ends the lock; does nothing when the surface is not locked.
     void unlock();
     bool locked() const { return locked_; }
 
@@ -120,30 +120,37 @@ public:
     // "DirectX" is accepted and ignored; "windowed output" asks for a resizable window
     // instead of desktop full screen. Returns whether the option is known.
     bool option(const std::string& text);
-    // Opens the display; the last argument 2 asks for presents paced to the display's refresh.
+    // Opens the display. pages 2 (or more) paces presents to the display's refresh: vertical
+    // sync where the system offers it, otherwise update() waits out the rest of one refresh
+    // period; fewer pages present as fast as the caller asks.
     void open(const char* title, int width, int height, const PixelFormat& format, int pages);
     // Presents the console's pixels and takes in the window's events.
     void update();
     // True when a key press is waiting; never blocks.
     bool key();
-    // The oldest waiting key press; only after key() said one is waiting.
+    // The oldest waiting key press; waits for one when none is waiting.
     KeyEvent read();
+    // Each of the calls above throws DynamicError("quit") once the window has been closed, and
+    // DynamicError with SDL's message when the system fails.
 
-    int width() const;
-    int height() const;
-    // The console's own pixels, which copies onto the console write into.
+    int width() const;  // 0 until open
+    int height() const; // 0 until open
+    // The console's own pixels, which copies onto the console write into. Throws until open.
     PixelSurface& surface();
 
 private:
     std::unique_ptr<DisplayConsoleImpl> impl_;
 };
 
-// Maps an SDL keycode (SDL_Keycode value) to its Windows virtual-key code; 0 when unknown.
-int ptc_virtual_key(int32_t sdl_keycode);
+// Maps an SDL keycode (SDL_Keycode value) to its Windows virtual-key code. A keycode without
+// one falls back to the key's position (SDL_Scancode value, US layout); 0 when neither is known.
+int ptc_virtual_key(int32_t sdl_keycode, int32_t sdl_scancode = 0);
 
 // Called after every DisplayConsole::update with the pixels just presented; tests use it to
 // look at frames and to queue keys between frames. Null removes it.
 using PtcFrameObserver = void (*)(const PixelSurface& presented, void* context);
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context);
-// Queues a key press as if it had been typed (for tests and scripted runs).
+// Queues a key press as if it had been typed (for tests and scripted runs). The queue belongs
+// to the process: keys queued before a console opens are read by it; destroying a console
+// empties the queue. When it is full (256 keys) further presses are dropped.
 void ptc_queue_key(const KeyEvent& event);

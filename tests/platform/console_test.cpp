@@ -1,0 +1,278 @@
+// The display console with SDL's dummy video driver: keys in and out, presented pixels, the
+// closed window, failures, the frame observer and the error report.
+#include "platform/ptc.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const PixelFormat RGB32(32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
+const char* const TITLE = "Tarnholm 2001 Zaridudoduv";
+
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override { use_headless_sdl(); }
+
+    void open_windowed() {
+        EXPECT_TRUE(console.option("DirectX"));
+        EXPECT_TRUE(console.option("windowed output"));
+        console.open(TITLE, 800, 600, RGB32, 2);
+    }
+
+    DisplayConsole console;
+};
+
+void push_key(SDL_Keycode key, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN, Uint16 mod = 0) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void push_key_release(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The SDL window that carries this title; null when there is none.
+SDL_Window* find_window(const char* title) {
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window && std::string(SDL_GetWindowTitle(window)) == title)
+            return window;
+    }
+    return nullptr;
+}
+
+std::string quit_message(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ptc::DynamicError& error) {
+        return error.message();
+    }
+    return "(no error)";
+}
+
+TEST_F(Console, OpensAWindowWithTheTitleAndTheSize) {
+    open_windowed();
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(console.width(), 800);
+    EXPECT_EQ(console.height(), 600);
+    EXPECT_EQ(console.surface().width(), 800);
+    console.update();
+}
+
+TEST_F(Console, FullScreenCoversTheDesktop) {
+    EXPECT_TRUE(console.option("DirectX"));
+    console.open(TITLE, 800, 600, RGB32, 2);
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    console.update();
+}
+
+TEST_F(Console, UnknownOptionsAreRefused) {
+    EXPECT_FALSE(console.option("triple buffering"));
+}
+
+TEST_F(Console, PresentedPixelsEqualTheFrame) {
+    open_windowed();
+    PixelSurface frame(800, 600, RGB32);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            frame.pixels()[y * 800 + x] =
+                uint32_t(x * 7 + y) << 8 ^ uint32_t(x) << 16 ^ uint32_t(y * 3);
+    frame.copy(console);
+    console.update();
+
+    SDL_Renderer* renderer = SDL_GetRenderer(find_window(TITLE));
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint32_t> shown(800 * 600);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), 800 * 4), 0)
+        << SDL_GetError();
+    int differences = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if ((shown[i] & 0xffffff) != (frame.pixels()[i] & 0xffffff) && differences++ < 5)
+            ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " shows " << std::hex
+                          << shown[i] << " instead of " << frame.pixels()[i];
+}
+
+TEST_F(Console, KeysComeOutOneAtATimeInTheOrderPressed) {
+    open_windowed();
+    EXPECT_FALSE(console.key());
+    push_key(SDLK_LEFT);
+    push_key(SDLK_RETURN);
+    push_key_release(SDLK_RETURN);
+    push_key(SDLK_KP_ENTER);
+    push_key(SDLK_F1);
+    push_key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    push_key('2', SDL_SCANCODE_2, KMOD_LCTRL | KMOD_RALT);
+    push_key(0xf6, SDL_SCANCODE_SEMICOLON);
+    console.update();
+
+    std::vector<int> codes;
+    while (console.key()) {
+        KeyEvent key = console.read();
+        codes.push_back(key.code());
+        if (key.code() == 16) {
+            EXPECT_TRUE(key.shift());
+            EXPECT_FALSE(key.control());
+        }
+        if (key.code() == 50) {
+            EXPECT_TRUE(key.control());
+            EXPECT_TRUE(key.alt());
+            EXPECT_FALSE(key.shift());
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<int>{37, 13, 13, 112, 16, 50, 186}));
+}
+
+TEST_F(Console, KeyTakesInPressesWithoutAnUpdate) {
+    open_windowed();
+    push_key(SDLK_ESCAPE);
+    ASSERT_TRUE(console.key());
+    push_key(SDLK_UP);
+    EXPECT_EQ(console.read().code(), 27);
+    ASSERT_TRUE(console.key());
+    EXPECT_EQ(console.read().code(), 38);
+    EXPECT_FALSE(console.key());
+}
+
+TEST_F(Console, QueuedKeysJoinTheTypedOnes) {
+    ptc_queue_key(KeyEvent(39, false, false, false)); // before the console opens
+    open_windowed();
+    push_key(SDLK_DOWN);
+    ptc_queue_key(KeyEvent(9, false, false, false));
+    console.update();
+    ASSERT_TRUE(console.key());
+    EXPECT_EQ(console.read().code(), 39);
+    EXPECT_EQ(console.read().code(), 9);
+    EXPECT_EQ(console.read().code(), 40);
+    EXPECT_FALSE(console.key());
+}
+
+TEST_F(Console, DestroyingTheConsoleDropsWaitingKeys) {
+    {
+        DisplayConsole first;
+        first.option("windowed output");
+        first.open(TITLE, 800, 600, RGB32, 2);
+        ptc_queue_key(KeyEvent(65, false, false, false));
+    }
+    open_windowed();
+    EXPECT_FALSE(console.key());
+}
+
+TEST_F(Console, QuitEventRaisesQuitFromTheNextCall) {
+    open_windowed();
+    console.update();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(quit_message([&] { console.key(); }), "quit");
+    EXPECT_EQ(quit_message([&] { console.update(); }), "quit");
+    EXPECT_EQ(quit_message([&] { console.read(); }), "quit");
+}
+
+TEST_F(Console, ClosingTheWindowRaisesQuit) {
+    open_windowed();
+    push_key(SDLK_a);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(find_window(TITLE));
+    SDL_PushEvent(&close);
+    console.update(); // presents, then takes in the close
+    EXPECT_EQ(quit_message([&] { console.key(); }), "quit");
+}
+
+TEST_F(Console, CallsBeforeOpenFailWithoutQuit) {
+    const std::string message = quit_message([&] { console.update(); });
+    EXPECT_NE(message, "quit");
+    EXPECT_NE(message, "(no error)");
+    EXPECT_NE(quit_message([&] { console.key(); }), "(no error)");
+    EXPECT_THROW(console.surface(), ptc::DynamicError);
+    EXPECT_EQ(console.width(), 0);
+}
+
+TEST_F(Console, OpeningTwiceOrWithAnotherFormatFails) {
+    DisplayConsole other;
+    EXPECT_THROW(other.open(TITLE, 800, 600, PixelFormat(16, 0xf800, 0x07e0, 0x001f, 0), 2),
+                 ptc::DynamicError);
+    EXPECT_THROW(other.open(TITLE, 0, 600, RGB32, 2), ptc::DynamicError);
+    open_windowed();
+    EXPECT_THROW(console.open(TITLE, 800, 600, RGB32, 2), ptc::DynamicError);
+}
+
+TEST_F(Console, SdlFailureCarriesSdlsMessage) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    const std::string message = quit_message([&] { console.open(TITLE, 800, 600, RGB32, 2); });
+    EXPECT_NE(message.find("no-such-driver"), std::string::npos) << message;
+    // The console is left closed and can be opened once a driver is there.
+    use_headless_sdl();
+    open_windowed();
+    console.update();
+}
+
+struct Observed {
+    int frames = 0;
+    uint32_t first_pixel = 0;
+};
+
+void observe(const PixelSurface& presented, void* context) {
+    auto& seen = *static_cast<Observed*>(context);
+    ++seen.frames;
+    seen.first_pixel = presented.pixels()[0];
+    if (seen.frames == 2)
+        ptc_queue_key(KeyEvent(112, false, false, false));
+}
+
+TEST_F(Console, FrameObserverSeesEveryPresentedFrame) {
+    open_windowed();
+    Observed seen;
+    ptc_set_frame_observer(observe, &seen);
+    console.surface().pixels()[0] = 0x123456;
+    console.update();
+    EXPECT_EQ(seen.frames, 1);
+    EXPECT_EQ(seen.first_pixel, 0x123456u);
+    EXPECT_FALSE(console.key());
+    console.update();
+    ASSERT_TRUE(console.key());
+    EXPECT_EQ(console.read().code(), 112);
+    ptc_set_frame_observer(nullptr, nullptr);
+    console.update();
+    EXPECT_EQ(seen.frames, 2);
+}
+
+TEST(DynamicError, ReportShowsAnErrorBoxAndWritesToStandardError) {
+    ScriptedDialogs dialogs;
+    ptc::DynamicError error("No available video device");
+    EXPECT_STREQ(error.message(), "No available video device");
+    ::testing::internal::CaptureStderr();
+    error.report();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("No available video device"), std::string::npos);
+    ASSERT_EQ(dialogs.message_boxes().size(), 1u);
+    EXPECT_EQ(dialogs.message_boxes()[0].text, "No available video device");
+    EXPECT_EQ(dialogs.message_boxes()[0].type & MB_ICONERROR, MB_ICONERROR);
+}
+
+} // namespace
