@@ -357,6 +357,8 @@ TEST(SampleTypesetting, WrappedLinesFitAndKeepEveryWord) {
         {"Unbreakablewordlongerthantheline and more", 40},
         {"", 100},
         {"\u201cQuoted\u201d words \u2014 and dashes \u00b7 dots", 90},
+        {"from four-channel chip tunes to thirty-two-channel epics", 150},
+        {"a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p", 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -366,7 +368,8 @@ TEST(SampleTypesetting, WrappedLinesFitAndKeepEveryWord) {
         for (std::string w; words >> w;)
             expected += (expected.empty() ? "" : " ") + w;
         for (const std::string& line : lines) {
-            joined += (joined.empty() ? "" : " ") + line;
+            // A line that ends in a hyphen broke inside a word.
+            joined += (joined.empty() || joined.back() == '-' ? "" : " ") + line;
             if (line.find(' ') != std::string::npos) {
                 EXPECT_LE(type_width(font, line), c.width) << line;
             }

@@ -94,7 +94,7 @@ const std::vector<PageText>& page_texts() {
          "Listening to the music entries, Saturday afternoon.",
          "You could hear three hundred fans humming between the songs."},
         {"SATURDAY EVENING  \u00b7  INTROS",
-         "Four and sixty-four kilobytes",
+         "The small intros",
          {"In the evening the small intros took the stage. Nine 4k intros showed what a program "
           "smaller than this page's picture can do: fractals that zoomed forever, a tunnel of "
           "checkered light, and a synthesiser of a few hundred bytes playing a whole song.",
@@ -266,6 +266,8 @@ Picture sample_report_page(int n) {
     const std::vector<PageText>& pages = page_texts();
     const PageText& text = pages[static_cast<size_t>(std::clamp(n, 1, PAGE_COUNT) - 1)];
     Picture page = style_band();
+    if (type_width(style::HEADING, text.heading) > ART_X - 64)
+        throw std::runtime_error(std::string("the heading \"") + text.heading + "\" is too wide");
     const float body = style_page_head(page, text.kicker, text.heading);
     if (text.paragraphs.empty()) {
         draw_results(page, body);

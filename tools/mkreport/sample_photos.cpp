@@ -166,7 +166,7 @@ void add_crowd(Picture& p, Rng& rng, float baseline, float scale, int count, Rgb
                 const float ey = head_y - m.r * 2.4f;
                 pic_line(p, sx, shoulder_y + m.r * 0.5f - up, ex, ey - up, m.r * 0.7f + grow * 2, c,
                          1, false);
-                pic_disc(p, ex, ey - up, m.r * 0.42f + grow, c, 1);
+                pic_disc(p, ex, ey - up, m.r * 0.34f + grow, c, 1);
             }
         }
     }

@@ -196,6 +196,12 @@ void type_draw_right(Picture& pic, const Font& font, float right, float baseline
 std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width) {
     std::vector<std::string> lines;
     std::string line;
+    auto fits = [&](const std::string& piece) {
+        return type_width(font, line.empty() ? piece : line + " " + piece) <= width;
+    };
+    auto place = [&](const std::string& piece) {
+        line = line.empty() ? piece : line + " " + piece;
+    };
     size_t at = 0;
     while (at < text.size()) {
         while (at < text.size() && text[at] == ' ')
@@ -205,16 +211,24 @@ std::vector<std::string> type_wrap(const Font& font, std::string_view text, floa
             end = text.size();
         if (end == at)
             break;
-        const std::string_view word = text.substr(at, end - at);
-        const std::string candidate =
-            line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && type_width(font, candidate) > width) {
-            lines.push_back(line);
-            line = std::string(word);
-        } else {
-            line = candidate;
-        }
+        std::string word(text.substr(at, end - at));
         at = end;
+        if (line.empty() || fits(word)) {
+            place(word);
+            continue;
+        }
+        // A hyphenated word may break after one of its hyphens.
+        for (size_t hyphen = word.rfind('-', word.size() - 2);
+             hyphen != std::string::npos && hyphen > 0; hyphen = word.rfind('-', hyphen - 1)) {
+            const std::string head = word.substr(0, hyphen + 1);
+            if (fits(head)) {
+                place(head);
+                word = word.substr(hyphen + 1);
+                break;
+            }
+        }
+        lines.push_back(line);
+        line = word;
     }
     if (!line.empty())
         lines.push_back(line);

@@ -37,8 +37,8 @@ void type_draw_centred(Picture& pic, const Font& font, float cx, float baseline,
 void type_draw_right(Picture& pic, const Font& font, float right, float baseline,
                      std::string_view text, Rgb colour);
 
-// A paragraph broken into lines no wider than width, greedily at spaces; a word wider
-// than the line gets a line of its own.
+// A paragraph broken into lines no wider than width, greedily at spaces and after the
+// hyphens of hyphenated words; a word wider than the line gets a line of its own.
 std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width);
 
 // Draws wrapped lines with both edges straight (the last line ragged); returns the baseline
