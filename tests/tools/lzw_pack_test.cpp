@@ -85,7 +85,7 @@ TEST_P(LzwPackRoundTrip, DecodesToTheSameBytes) {
         lzw_unpack(stream.data(), static_cast<uint32_t>(stream.size()), &announced, &why);
     ASSERT_TRUE(decoded) << why;
     ASSERT_EQ(original.size(), announced);
-    EXPECT_EQ(0, std::memcmp(decoded.get(), original.data(), original.size()));
+    EXPECT_EQ(original, std::vector<uint8_t>(decoded.get(), decoded.get() + original.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

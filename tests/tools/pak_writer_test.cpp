@@ -107,7 +107,8 @@ TEST_P(PakWriterMethod, EveryEntryReadsBackThroughTheReader) {
         ASSERT_EQ(static_cast<int>(contents[i].size()), archive.unpacked_size(name.c_str()));
         ByteBuffer bytes = archive.read(name.c_str());
         ASSERT_TRUE(bytes) << name;
-        EXPECT_EQ(0, std::memcmp(bytes.get(), contents[i].data(), contents[i].size())) << name;
+        EXPECT_EQ(contents[i], std::vector<uint8_t>(bytes.get(), bytes.get() + contents[i].size()))
+            << name;
     }
 }
 
