@@ -73,8 +73,9 @@ bool is_tower(int x, int y) {
     return y >= 7 && y <= 8 && (x == 8 || x == 9 || x == 11 || x == 13 || x == 14);
 }
 
+// A lit arrow slit in the middle of the tower.
 bool is_window(int x, int y) {
-    return (x == 11 && y >= 12 && y <= 14) || (x >= 10 && x <= 12 && y == 13);
+    return x == 11 && y >= 12 && y <= 15;
 }
 
 uint32_t paint(int x, int y) {

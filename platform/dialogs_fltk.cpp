@@ -114,15 +114,37 @@ public:
     }
 };
 
-// A push button drawn with the dark outline of the default button.
-class DefaultButton : public Fl_Button {
+// A push button. The one Enter would press carries a dark outline, as on Windows: the push
+// button that has the focus, else the dialog's default button.
+class PushButton : public Fl_Button {
 public:
-    using Fl_Button::Fl_Button;
+    PushButton(int x, int y, int w, int h, bool is_default, const char* text = nullptr)
+        : Fl_Button(x, y, w, h, text), is_default_(is_default) {}
+
     void draw() override {
         Fl_Button::draw();
+        if (!answers_enter())
+            return;
         fl_color(active_r() ? FL_BLACK : fl_inactive(FL_BLACK));
         fl_rect(x(), y(), w(), h());
     }
+
+    int handle(int event) override {
+        const int used = Fl_Button::handle(event);
+        // The outline may move to or from another button of the window.
+        if ((event == FL_FOCUS || event == FL_UNFOCUS) && window())
+            window()->redraw();
+        return used;
+    }
+
+private:
+    bool answers_enter() const {
+        const auto* focused = dynamic_cast<const PushButton*>(Fl::focus());
+        if (focused && focused->window() == window())
+            return focused == this;
+        return is_default_;
+    }
+    bool is_default_;
 };
 
 // A group box: an etched frame with its text set into the top edge.
@@ -240,10 +262,8 @@ Fl_Widget* make_widget(const DialogControl& control) {
     Fl_Widget* widget = nullptr;
     switch (control.kind) {
     case ControlKind::DefaultPushButton:
-        widget = new DefaultButton(x, y, w, h);
-        break;
     case ControlKind::PushButton:
-        widget = new Fl_Button(x, y, w, h);
+        widget = new PushButton(x, y, w, h, control.kind == ControlKind::DefaultPushButton);
         break;
     case ControlKind::AutoCheckBox:
     case ControlKind::AutoThreeStateCheckBox:
@@ -378,7 +398,7 @@ public:
         const std::string shown = fltk_text(text);
         fl_font(FONT, FONT_SIZE);
         int text_w = MESSAGE_TEXT_WIDTH, text_h = 0;
-        fl_measure(shown.c_str(), text_w, text_h, 0);
+        fl_measure(shown.c_str(), text_w, text_h, 1);
         const UINT icon = type & 0xf0;
         const int margin = 12, icon_size = icon ? 32 : 0, button_w = 75, button_h = 23;
         const int text_x = margin + (icon ? icon_size + margin : 0);
@@ -391,13 +411,14 @@ public:
         window->on_enter = window->on_cancel = [&done] { done = true; };
         if (icon)
             new MessageIcon(margin, margin, icon);
-        auto* message = new Fl_Box(text_x, margin, text_w, body_h);
+        // FLTK insets a left-aligned label by 3 pixels on each side.
+        auto* message = new Fl_Box(text_x - 3, margin, text_w + 6, body_h);
         message->copy_label(shown.c_str());
         message->labelfont(FONT);
         message->labelsize(FONT_SIZE);
         message->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
-        auto* ok =
-            new DefaultButton((w - button_w) / 2, h - margin - button_h, button_w, button_h, "OK");
+        auto* ok = new PushButton((w - button_w) / 2, h - margin - button_h, button_w, button_h,
+                                  true, "OK");
         ok->labelfont(FONT);
         ok->labelsize(FONT_SIZE);
         ok->callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; }, &done);
