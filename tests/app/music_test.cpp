@@ -2,11 +2,13 @@
 // song keys of the music page, the error handler's stop, and shutdown.
 #include "app/music.h"
 #include "pak/pak.h"
+#include "render/flares.h"
 #include "tests/support/recording_music.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -166,6 +168,22 @@ TEST_F(SongTable, SongKeys) {
         EXPECT_EQ(music.calls, c.calls);
         EXPECT_EQ(music_current_song(), c.current);
     }
+}
+
+// The flares read the song number: Tab switches them to the fast pulse, 1 or 2 back.
+TEST_F(SongTable, FlaresFollowTheSongKeys) {
+    start_up();
+    const double t = 1.0; // flare 1's time factor is 0.25
+    const double normal = std::cos(1.0 * t * 0.25) * 0.2 + 0.8;
+    const double fast = std::cos(25.0 * t * 0.25) * 0.5 + 0.5;
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
+    music_song_key(9);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), fast);
+    music_song_key(50);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
+    music_song_key(9);
+    music_song_key(49);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
 }
 
 TEST_F(SongTable, SelectingTheFirstSongAgainAfterAnotherResetsTheNumberOnly) {
