@@ -263,8 +263,8 @@ void scene_starfield(Picture& p, uint32_t seed, int variant) {
         for (int x = 0; x < p.width; ++x) {
             const float n = fbm(x * scale, y * scale, seed, 6);
             const float m = fbm(x * scale * 1.7f + 3, y * scale * 1.7f, seed + 7, 5);
-            const float cloud = smoothstep(0.45f, 0.8f, n);
-            p.at(x, y) = rgb_hex(0x02030a) + mix(a, b, m) * cloud * 1.6f;
+            const float cloud = smoothstep(0.38f, 0.8f, n);
+            p.at(x, y) = rgb_hex(0x02030a) + mix(a, b, m) * cloud * 2.6f;
         }
     add_stars(p, rng, p.width * p.height / 500, 1.0f);
 }
