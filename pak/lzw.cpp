@@ -21,6 +21,7 @@ struct LzwEntry {
 struct LzwCursor {
     uint32_t next_code;  // code of the next added entry
     uint32_t code_width; // bits in the next code, 9-12
+    uint32_t widen_at;   // the next_code after which codes are one bit wider
     const uint8_t* input;
     uint32_t input_length;
     // Position of the next bit, counted from the start of input: one counter instead of a
@@ -76,6 +77,7 @@ static void lzw_prepare_dictionary() {
 static LZW_INLINE void lzw_reset(LzwCursor& c) {
     c.next_code = LZW_FIRST_FREE;
     c.code_width = 9;
+    c.widen_at = 511;
 }
 
 // The entry a code stands for right now.
@@ -127,10 +129,10 @@ static LZW_INLINE int lzw_read_code(LzwCursor& c) {
     return lzw_read_code_at(c, c.code_width);
 }
 
-// The width of codes once one more entry is added.
+// The width of codes once one more entry is added: one more when next_code becomes 511,
+// 1023 or 2047, one code before a power of two.
 static LZW_INLINE uint32_t lzw_width_after_add(const LzwCursor& c) {
-    const uint32_t next = c.next_code + 1;
-    return c.code_width + ((next == 511) | (next == 1023) | (next == 2047));
+    return c.code_width + (c.next_code + 1 == c.widen_at);
 }
 
 // Copies length bytes in 16-byte blocks, so short strings cost no call: reads and writes
@@ -150,8 +152,10 @@ static LZW_INLINE bool lzw_add(LzwCursor& c, const LzwEntry& previous, uint8_t l
     lzw_copy_blocks(entry.bytes, previous.bytes, length); // length <= 1023: within the entry
     entry.bytes[length] = last;
     entry.length = length + 1;
-    c.code_width = lzw_width_after_add(c);
-    ++c.next_code;
+    if (++c.next_code == c.widen_at) {
+        ++c.code_width;
+        c.widen_at = c.widen_at == 2047 ? UINT32_MAX : c.widen_at * 2 + 1; // no width above 12
+    }
     return true;
 }
 
@@ -208,9 +212,8 @@ static LZW_INLINE const char* lzw_decode_codes(LzwCursor& c) {
             continue;
         }
         // Every other code adds an entry, so the width of the code after it is known now:
-        // reading that code first lets its dictionary entry load while this one is copied.
+        // reading that code first lets the bit reader run alongside this code's copies.
         const int following = lzw_read_code_at(c, lzw_width_after_add(c));
-        __builtin_prefetch(&lzw.dictionary[following & (LZW_MAX_CODES - 1)]);
         if (static_cast<uint32_t>(code) < c.next_code) {
             const LzwEntry& entry = lzw.dictionary[code];
             if (!lzw_emit(c, entry))
