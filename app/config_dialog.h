@@ -6,7 +6,6 @@
 
 constexpr int IDD_CONFIGURATION = 101;
 constexpr int IDD_ABOUT = 102;
-constexpr int IDI_APPLICATION_ICON = 120;
 
 constexpr int IDC_RUN = 1;
 constexpr int IDC_QUIT = 2;

@@ -172,7 +172,7 @@ TEST_F(StartupTest, DisplayErrorsEndTheViewerThroughTheHandler) {
         if (c.reported) {
             ASSERT_EQ(fresh.message_boxes().size(), 1u) << c.message;
             EXPECT_EQ(fresh.message_boxes()[0].text, c.message);
-            EXPECT_NE(err.find(c.message), std::string::npos);
+            EXPECT_EQ(err, "Error: " + std::string(c.message) + "\n");
         } else {
             EXPECT_TRUE(fresh.message_boxes().empty());
             EXPECT_EQ(err, "");
