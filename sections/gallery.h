@@ -11,7 +11,7 @@ constexpr int GALLERY_SIZE = 38;
 
 // Steps (or stays), updates the cache and draws the current picture onto surface.
 void gallery_show(PixelSurface& surface, int step);
-// Decodes the queued neighbours and empties the queue.
+// Decodes the queued neighbours that are still missing and empties the queue.
 void gallery_load_pending();
 // The next visible entry from index in the given direction; with no entry visible, index
 // itself (wrapped into the table).
