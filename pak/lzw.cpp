@@ -163,11 +163,11 @@ static LZW_INLINE bool lzw_add(LzwCursor& c, const LzwEntry& previous, uint8_t l
 static LZW_INLINE bool lzw_emit(LzwCursor& c, const LzwEntry& entry) {
     const uint32_t length = entry.length;
     const uint32_t room = c.output_size - c.out_pos;
-    if (length > room)
-        return false;
     // Bytes written past the string are overwritten by the next one or zeroed at the end.
-    if (room - length >= 15)
+    if (room >= LZW_MAX_ENTRY + 15) // room for any entry's blocks: one test for the common case
         lzw_copy_blocks(c.output + c.out_pos, entry.bytes, length);
+    else if (length > room)
+        return false;
     else
         std::memcpy(c.output + c.out_pos, entry.bytes, length);
     c.out_pos += length;
