@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The About box in a real X server: About opens it over the Configuration dialog, Escape
-# leaves it open, Return closes it and the Configuration dialog waits again; then Escape
-# quits with status 0 before the archive is touched (no data.vsk appears).
-# Usage: about_test.sh <tarnholm> [screenshot folder]
+# and the window's close command leave it open, Return closes it and the Configuration
+# dialog waits again; then Escape (or, with "close", the close command) quits with status 0
+# before the archive is touched (no data.vsk appears).
+# Usage: about_test.sh <tarnholm> [screenshot folder] [escape|close]
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
-app=${1:?usage: about_test.sh <tarnholm> [screenshot folder]}
+app=${1:?usage: about_test.sh <tarnholm> [screenshot folder] [escape|close]}
 shots=${2:-}
+leave=${3:-escape}
 
 e2e_start_x
 e2e_start_app "$app"
@@ -23,14 +25,21 @@ about=$(e2e_wait_window --name About) || e2e_fail "About did not open the About 
 e2e_key "$about" Escape
 sleep 0.5
 e2e_window_shown --name About || e2e_fail "Escape closed the About box"
+e2e_close "$about"
+sleep 0.5
+e2e_window_shown --name About || e2e_fail "the close command closed the About box"
 
 e2e_key "$about" Return
 e2e_poll 5 eval '! e2e_window_shown --name About' || e2e_fail "Return left the About box open"
 e2e_window_shown --name Configuration || e2e_fail "the Configuration dialog went with the About box"
 kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended with the About box"
 
-e2e_key "$config" Escape
-e2e_wait_exit 5 || e2e_fail "Escape in the Configuration dialog did not end the program"
+if [ "$leave" = close ]; then
+    e2e_close "$config"
+else
+    e2e_key "$config" Escape
+fi
+e2e_wait_exit 5 || e2e_fail "$leave in the Configuration dialog did not end the program"
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 [ ! -e "$E2E_WORK/data.vsk" ] || e2e_fail "quitting in the dialog created data.vsk"
 e2e_log "PASS: About box and Quit"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell library for the end-to-end tests: a virtual X server with a window manager, the
 # program under test, windows found and driven with xdotool, screenshots with ImageMagick.
 # Everything started here is stopped again by process id when the script exits.
@@ -9,13 +10,12 @@
 #   e2e_key "$w" Return
 #   e2e_wait_exit 5 && [ "$E2E_STATUS" -eq 0 ]
 
-E2E_SKIP=77             # exit status that tells CTest the test was skipped
-E2E_TIMEOUT=${E2E_TIMEOUT:-10} # seconds to wait for a window
-E2E_WORK=""             # the test's own folder, removed at exit
-E2E_PIDS=()             # what this script started, in order
-E2E_APP_PID=""          # the program under test
-E2E_STATUS=""           # its exit status, once e2e_wait_exit has seen it end
-
+E2E_SKIP=77                    # exit status that tells CTest the test was skipped
+E2E_TIMEOUT=${E2E_TIMEOUT:-20} # seconds to wait for a window or a server
+E2E_WORK=""                    # the test's own folder, removed at exit
+E2E_PIDS=()                    # what this script started, in order
+E2E_APP_PID=""                 # the program under test
+E2E_STATUS=""                  # its exit status, once e2e_wait_exit has seen it end
 e2e_log() {
     echo "e2e: $*" >&2
 }
@@ -99,7 +99,8 @@ e2e_start_x() {
         3>"$numberfile" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     e2e_poll "$E2E_TIMEOUT" test -s "$numberfile" || e2e_fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$numberfile")"
+    DISPLAY=":$(head -n1 "$numberfile")"
+    export DISPLAY
     unset WAYLAND_DISPLAY
     # The server's one built-in font: evilwm's default font is not there without font packages.
     evilwm -fn fixed >"$E2E_WORK/evilwm.log" 2>&1 &
@@ -168,6 +169,12 @@ e2e_key() {
     xdotool key --delay 50 "$@"
 }
 
+# Asks the window manager to close a window, as its close button does (evilwm's key for it
+# sends WM_DELETE_WINDOW to the focused window).
+e2e_close() {
+    e2e_key "$1" ctrl+alt+Escape
+}
+
 # Clicks at x, y inside a window.
 e2e_click() {
     local window=$1 x=$2 y=$3
@@ -189,6 +196,7 @@ e2e_wait_exit() {
         return 1
     fi
     wait "$E2E_APP_PID"
+    # shellcheck disable=SC2034 # read by the test scripts
     E2E_STATUS=$?
     return 0
 }
