@@ -117,21 +117,25 @@ e2e_start_app() {
     E2E_STATUS=""
 }
 
-# Prints the id of the first visible window that matches; fails after the timeout.
-# Arguments are xdotool's search criteria, all of which must hold, e.g.
-# --name Configuration (FLTK dialogs), --class tarnholm or --pid 123 (SDL windows). A name is
-# matched whole.
-e2e_wait_window() {
-    local args=() found=""
+# xdotool's search criteria, all of which must hold: --name Configuration (FLTK dialogs),
+# --class tarnholm or --pid 123 (SDL windows). A name is matched whole.
+e2e_search() {
+    local args=()
     while [ $# -gt 0 ]; do
         case $1 in
         --name) args+=(--name "^$2\$"); shift 2 ;;
         *) args+=("$1"); shift ;;
         esac
     done
-    local end=$((SECONDS + E2E_TIMEOUT))
+    xdotool search --all --onlyvisible "${args[@]}" 2>/dev/null | head -n1
+}
+
+# Prints the id of the first visible window that matches (criteria as for e2e_search); fails
+# after the timeout.
+e2e_wait_window() {
+    local found="" end=$((SECONDS + E2E_TIMEOUT))
     while [ $SECONDS -lt $end ]; do
-        found=$(xdotool search --all --onlyvisible "${args[@]}" 2>/dev/null | head -n1)
+        found=$(e2e_search "$@")
         if [ -n "$found" ]; then
             echo "$found"
             return 0
@@ -141,16 +145,9 @@ e2e_wait_window() {
     return 1
 }
 
-# True when a visible window matches (same criteria as e2e_wait_window), without waiting.
+# True when a visible window matches, without waiting.
 e2e_window_shown() {
-    local args=()
-    while [ $# -gt 0 ]; do
-        case $1 in
-        --name) args+=(--name "^$2\$"); shift 2 ;;
-        *) args+=("$1"); shift ;;
-        esac
-    done
-    [ -n "$(xdotool search --all --onlyvisible "${args[@]}" 2>/dev/null)" ]
+    [ -n "$(e2e_search "$@")" ]
 }
 
 # Gives a window the keyboard focus (and the pointer, which evilwm's focus follows).
