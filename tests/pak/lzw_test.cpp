@@ -1,4 +1,5 @@
 #include "pak/lzw.h"
+#include "tests/tools/byte_fixtures.h"
 #include "tools/vsk/pak_writer.h"
 
 #include <gtest/gtest.h>
@@ -260,10 +261,7 @@ TEST(LzwUnpack, BytesAfterTheEndCodeAreNeverRead) {
 
 // Every call starts from a fresh dictionary and bit reader, whatever the last one left.
 TEST(LzwUnpack, NothingCarriesOverFromTheLastStream) {
-    std::mt19937 rng(11);
-    std::vector<uint8_t> noise(50000);
-    for (uint8_t& b : noise)
-        b = static_cast<uint8_t>(rng());
+    const std::vector<uint8_t> noise = random_bytes(50000, 11);
     const std::vector<uint8_t> packed = lzw_pack(noise.data(), noise.size());
     const Decoded first = decode(packed);
     ASSERT_TRUE(first.ok);

@@ -1,5 +1,6 @@
 #include "pak/pak.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/byte_fixtures.h"
 #include "tools/vsk/pak_writer.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,6 @@ std::vector<uint8_t> archive_bytes(const std::vector<RawEntry>& entries,
     for (const RawEntry& e : entries)
         append_entry(&out, e);
     return out;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::vector<uint8_t> lzw_bytes(const std::string& text) {

@@ -1,6 +1,8 @@
 #include "pak/lzw.h"
 #include "tools/vsk/pak_writer.h"
 
+#include "tests/tools/byte_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,20 +13,8 @@
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 std::vector<uint8_t> pack(const std::vector<uint8_t>& bytes) {
     return lzw_pack(bytes.data(), bytes.size());
-}
-
-std::vector<uint8_t> random_bytes(size_t length, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(length);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(rng());
-    return bytes;
 }
 
 // Words drawn from a small vocabulary: compressible like prose, long enough to fill the

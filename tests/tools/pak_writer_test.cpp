@@ -1,5 +1,6 @@
 #include "pak/pak.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/byte_fixtures.h"
 #include "tools/vsk/pak_writer.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@
 namespace {
 
 constexpr PakDate PARTY_DATE{2001, 6, 14}; // 14 July 2001
-
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> random_bytes(size_t length, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(length);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(rng());
-    return bytes;
-}
 
 std::vector<uint8_t> repetitive_bytes(size_t length) {
     std::string text;

@@ -1,5 +1,6 @@
 // The archive tool run as a program, as a user would run it.
 #include "tests/support/test_support.h"
+#include "tests/tools/byte_fixtures.h"
 #include "tools/vsk/pak_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,6 @@ struct VskRun {
 
 std::string text_of(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // Runs vsk with args in folder cwd; source_date_epoch, when given, is set for it.
@@ -66,14 +63,6 @@ int lines_in(const std::string& text) {
     for (char c : text)
         lines += c == '\n';
     return lines;
-}
-
-std::vector<uint8_t> random_bytes(size_t length, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(length);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(rng());
-    return bytes;
 }
 
 std::vector<uint8_t> text_bytes(size_t length) {
