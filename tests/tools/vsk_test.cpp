@@ -175,6 +175,19 @@ TEST_F(VskTest, ListShowsMethodSizesAndNameInTheArchivesOrder) {
               list.out);
 }
 
+TEST_F(VskTest, ListOfAShortenedDirectoryShowsWhatIsThereAndSaysWhy) {
+    const std::string name = make_archive({{"a.txt", "", bytes_of("aaa"), PackMethod::Stored},
+                                           {"b.txt", "", bytes_of("bbb"), PackMethod::Stored}});
+    std::vector<uint8_t> bytes = read_file(dir.file(name));
+    bytes.resize(bytes.size() - 1); // b.txt no longer fits
+    write_file(dir.file(name), bytes);
+    const VskRun list = vsk(dir, {"list", name});
+    EXPECT_EQ(0, list.status);
+    EXPECT_EQ("stored\t3\t3\ta.txt\n", list.out);
+    EXPECT_EQ(1, lines_in(list.err));
+    EXPECT_NE(std::string::npos, list.err.find("1 of 2")) << list.err;
+}
+
 TEST_F(VskTest, CatReportsAMissingOrUnreadableEntry) {
     const std::string name = make_archive({{"b.txt", "", bytes_of("bbb"), PackMethod::Stored}});
     const VskRun missing = vsk(dir, {"cat", name, "B.txt"});

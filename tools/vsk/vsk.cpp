@@ -108,6 +108,10 @@ int command_list(int argc, char** argv) {
         std::printf("%s\t%u\t%u\t%s\n", pak_method_name(e.flags), e.packed_size, e.unpacked_size,
                     e.name);
     }
+    // The viewer sees the same shortened directory; say so without failing the listing.
+    if (const char* why = archive.directory_problem())
+        std::fprintf(stderr, "vsk: %s: only %d of %d entries listed: entry %d: %s\n", argv[0],
+                     entries.size(), archive.archive_header().entry_count, entries.size(), why);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "vsk: writing standard output: %s\n", std::strerror(errno));
         return 1;
@@ -398,8 +402,6 @@ private:
     void check_directory() {
         const int32_t count = archive_->archive_header().entry_count;
         const int read = archive_->directory()->size();
-        if (count < 0)
-            problem("the header's entry count %s is negative", std::to_string(count));
         if (const char* why = archive_->directory_problem()) {
             problem("the directory ends after %s of %s entries: the next one does not fit (%s)",
                     std::to_string(read), std::to_string(count), why);
