@@ -150,6 +150,10 @@ int ptc_virtual_key(int32_t sdl_keycode, int32_t sdl_scancode = 0);
 // look at frames and to queue keys between frames. Null removes it.
 using PtcFrameObserver = void (*)(const PixelSurface& presented, void* context);
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context);
+// Called with every option given to a console, before the console acts on it; tests use it
+// to see which options start-up passes, in which order. Null removes it.
+using PtcOptionObserver = void (*)(const char* option, void* context);
+void ptc_set_option_observer(PtcOptionObserver observer, void* context);
 // Queues a key press as if it had been typed (for tests and scripted runs). The queue belongs
 // to the process: keys queued before a console opens are read by it; destroying a console
 // empties the queue. When it is full (256 keys) further presses are dropped.

@@ -25,6 +25,8 @@ int key_head = 0;                          // index of the oldest
 int key_count = 0;                         // how many wait
 PtcFrameObserver frame_observer = nullptr; // told of every presented frame
 void* frame_observer_context = nullptr;
+PtcOptionObserver option_observer = nullptr; // told of every console option
+void* option_observer_context = nullptr;
 
 void push_key(const QueuedKey& key) {
     if (key_count == KEY_QUEUE_SIZE)
@@ -186,6 +188,8 @@ DisplayConsole::~DisplayConsole() {
 }
 
 bool DisplayConsole::option(const std::string& text) {
+    if (option_observer)
+        option_observer(text.c_str(), option_observer_context);
     if (text == "windowed output") {
         impl_->windowed = true;
         return true;
@@ -292,6 +296,11 @@ PixelSurface& DisplayConsole::surface() {
     if (!impl_->pixels)
         throw ptc::DynamicError("console is not open");
     return *impl_->pixels;
+}
+
+void ptc_set_option_observer(PtcOptionObserver observer, void* context) {
+    option_observer = observer;
+    option_observer_context = context;
 }
 
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context) {

@@ -124,6 +124,12 @@ TEST_F(StartupTest, FullscreenChoiceReachesTheConsole) {
                           fullscreen
                               ? std::vector<DialogAction>{Click(IDC_RUN)}
                               : std::vector<DialogAction>{Click(IDC_FULLSCREEN), Click(IDC_RUN)});
+        std::vector<std::string> options;
+        ptc_set_option_observer(
+            [](const char* option, void* context) {
+                static_cast<std::vector<std::string>*>(context)->push_back(option);
+            },
+            &options);
         Uint32 flags = 0;
         on_frame = [&](int index, const PixelSurface& presented) {
             if (index == 0) {
@@ -133,6 +139,11 @@ TEST_F(StartupTest, FullscreenChoiceReachesTheConsole) {
             }
         };
         ASSERT_EQ(run({}), 0);
+        ptc_set_option_observer(nullptr, nullptr);
+        const std::vector<std::string> expected_options =
+            fullscreen ? std::vector<std::string>{"DirectX"}
+                       : std::vector<std::string>{"DirectX", "windowed output"};
+        EXPECT_EQ(options, expected_options);
         EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
                   fullscreen);
         EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, !fullscreen);
