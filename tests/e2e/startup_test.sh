@@ -2,9 +2,10 @@
 # Start-up in a real X server: the Configuration dialog comes up, Return runs the viewer, the
 # dialog is gone, Escape ends the viewer with status 0 within a few seconds.
 # Usage: startup_test.sh <tarnholm> [screenshot folder] [data.vsk to run on] [windowed]
-# Without an archive the viewer starts in an empty folder (and creates an empty one). With
-# "windowed", "Fullscreen" is unchecked first: the viewer opens an 800 x 600 window, which is
-# then made smaller and must show the whole picture scaled, with black bars beside it.
+# Without an archive the viewer starts in an empty folder, creates an empty archive there and
+# runs without content. With "windowed", "Fullscreen" is unchecked first: the viewer opens an
+# 800 x 600 window, which is then made smaller and must show the whole picture scaled, with
+# black bars beside it.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -63,6 +64,16 @@ if [ "$mode" = windowed ]; then
     fi
 else
     xprop -id "$viewer" _NET_WM_STATE | grep -q FULLSCREEN || e2e_fail "not full screen"
+fi
+if [ -z "$archive" ]; then
+    # The empty archive the viewer made: its 64-byte header and nothing else. Every section
+    # then shows nothing, and the viewer still runs through them.
+    size=$(stat -c %s "$E2E_WORK/data.vsk" 2>/dev/null) || e2e_fail "no data.vsk was created"
+    [ "$size" -eq 64 ] || e2e_fail "the new data.vsk has $size bytes, not 64"
+    [ "$(head -c 8 "$E2E_WORK/data.vsk")" = "[VESSKO]" ] || e2e_fail "data.vsk is not an archive"
+    e2e_key "$viewer" Right Down Right Down Left Down 2 Tab 1 F1 Return
+    sleep 1
+    kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the viewer ended without Escape"
 fi
 e2e_key "$viewer" Escape
 
