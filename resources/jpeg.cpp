@@ -1,14 +1,12 @@
 #include "resources/jpeg.h"
 
+#include "resources/pixel_rows.h"
 #include "resources/resource_loader.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -110,11 +108,25 @@ static void jpeg_error_jump(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<JpegErrorTrap*>(cinfo->err)->jump, 1);
 }
 
+// Each scan of a progressive file is a pass over the whole picture, and nothing limits how
+// many scans a file repeats: a few kilobytes of scan headers on a large picture would keep the
+// decoder busy for minutes. Photographs have a dozen scans at most.
+static constexpr int JPEG_MAX_SCANS = 100;
+
+// Progress monitor: a file that goes past JPEG_MAX_SCANS scans ends like a fatal error.
+static void jpeg_limit_scans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= JPEG_MAX_SCANS)
+        return;
+    std::fprintf(stderr, "JPEG file has more than %d scans\n", JPEG_MAX_SCANS);
+    longjmp(reinterpret_cast<JpegErrorTrap*>(cinfo->err)->jump, 1);
+}
+
 // One decode. Plain data only: the error jump returns into the functions that take it and
 // must cross no destructor; what it holds is released by jpeg_decode.
 struct JpegJob {
     jpeg_decompress_struct cinfo;
     JpegErrorTrap trap;
+    jpeg_progress_mgr progress; // counts the scans
     MemoryStream stream;
     uint32_t* pixels; // the output image's pixels, output_width x output_height
     JSAMPLE* row;     // one scanline, output_width x output_components bytes
@@ -134,53 +146,14 @@ static bool jpeg_job_start(JpegJob* job) {
     if (setjmp(job->trap.jump))
         return false;
     jpeg_CreateDecompress(&job->cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    job->progress.progress_monitor = jpeg_limit_scans;
+    job->cinfo.progress = &job->progress;
     jpeg_memory_src(&job->cinfo, &job->stream);
     jpeg_read_header(&job->cinfo, TRUE);
     if (!jpeg_header_acceptable(&job->cinfo))
         return false;
     jpeg_start_decompress(&job->cinfo);
     return job->cinfo.output_components == 3 || job->cinfo.output_components == 1;
-}
-
-void jpeg_rgb_row_to_pixels_scalar(uint32_t* out, const uint8_t* row, uint32_t width) {
-    for (uint32_t x = 0; x < width; ++x, row += 3)
-        out[x] = static_cast<uint32_t>(row[0]) << 16 | static_cast<uint32_t>(row[1]) << 8 | row[2];
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Eight pixels a step: a 32-byte load holds them in its first 24 bytes; the dword permute
-// gives each 128-bit lane 4 pixels at its start, and the in-lane byte shuffle reverses each
-// pixel's three bytes and puts a zero byte above them. A load takes 8 bytes past its 8
-// pixels, so the vector steps stop while at least 11 pixels remain and the row is never read
-// past its end.
-__attribute__((target("avx2"))) static void
-jpeg_rgb_row_to_pixels_avx2(uint32_t* out, const uint8_t* row, uint32_t width) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, //
-                                           2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    uint32_t x = 0;
-    for (; x + 11 <= width; x += 8, row += 24) {
-        const __m256i rgb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
-        const __m256i pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(rgb, lanes), order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
-    }
-    jpeg_rgb_row_to_pixels_scalar(out + x, row, width - x);
-}
-
-static bool jpeg_has_avx2() {
-    __builtin_cpu_init(); // may run from a static initialiser, before the library's own
-    return __builtin_cpu_supports("avx2");
-}
-
-static const bool use_avx2 = jpeg_has_avx2(); // decided once, before main
-#endif
-
-void jpeg_rgb_row_to_pixels(uint32_t* out, const uint8_t* row, uint32_t width) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (use_avx2)
-        return jpeg_rgb_row_to_pixels_avx2(out, row, width);
-#endif
-    jpeg_rgb_row_to_pixels_scalar(out, row, width);
 }
 
 static void jpeg_store_grey_row(uint32_t* out, const JSAMPLE* row, JDIMENSION width) {
@@ -203,7 +176,7 @@ static bool jpeg_job_read_rows(JpegJob* job) {
         if (grey)
             jpeg_store_grey_row(out, job->row, cinfo->output_width);
         else
-            jpeg_rgb_row_to_pixels(out, job->row, cinfo->output_width);
+            pixel_row_from_rgb(out, job->row, cinfo->output_width);
     }
     jpeg_finish_decompress(cinfo);
     return true;

@@ -22,11 +22,6 @@ struct jpeg_decompress_struct;
 // its buffer come from the object's permanent pool; an existing one of ours is reused.
 void jpeg_memory_src(jpeg_decompress_struct* cinfo, MemoryStream* stream);
 
-// One RGB scanline (3 bytes a pixel) into pixel words 0x00RRGGBB, reading exactly width x 3
-// bytes: the fastest version this processor has, and the plain reference it must equal.
-void jpeg_rgb_row_to_pixels(uint32_t* out, const uint8_t* row, uint32_t width);
-void jpeg_rgb_row_to_pixels_scalar(uint32_t* out, const uint8_t* row, uint32_t width);
-
 // Fetches the named resource and decodes it; null when missing or undecodable (the library's
 // message for a damaged file is written to standard error). Caller owns the image.
 std::unique_ptr<RawImage> LoadJpeg(const char* name);

@@ -1,5 +1,6 @@
 #include "resources/targa.h"
 
+#include "resources/pixel_rows.h"
 #include "resources/resource_loader.h"
 
 #include <cstring>
@@ -8,16 +9,6 @@ static constexpr size_t TARGA_HEADER_SIZE = 18;
 
 static uint32_t read_u16(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-// A stored 24-bit row (blue, green, red) into output pixels with a fourth byte of 0.
-static void targa_copy_row24(uint8_t* out, const uint8_t* in, uint32_t width) {
-    for (uint32_t x = 0; x < width; ++x, out += 4, in += 3) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 0;
-    }
 }
 
 std::unique_ptr<RawImage> targa_decode(const uint8_t* bytes, size_t length) {
@@ -37,13 +28,13 @@ std::unique_ptr<RawImage> targa_decode(const uint8_t* bytes, size_t length) {
         return nullptr;
     // The file stores the bottom row first; output rows run top to bottom.
     const uint8_t* rows = bytes + TARGA_HEADER_SIZE;
-    uint8_t* out = reinterpret_cast<uint8_t*>(image->pixels);
-    for (uint32_t y = 0; y < height; ++y, out += static_cast<size_t>(width) * 4) {
+    uint32_t* out = image->pixels;
+    for (uint32_t y = 0; y < height; ++y, out += width) {
         const uint8_t* in = rows + static_cast<size_t>(height - 1 - y) * row_bytes;
         if (depth == 32)
             std::memcpy(out, in, row_bytes);
         else
-            targa_copy_row24(out, in, width);
+            pixel_row_from_bgr(out, in, width);
     }
     return image;
 }

@@ -270,27 +270,6 @@ TEST(JpegDecode, NullWithoutLengthReadsAsEmpty) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Empty input file"), std::string::npos);
 }
 
-// The fast row conversion equals the plain one byte for byte at every width, ragged ends
-// included, and reads nothing past the row (each row is exactly width x 3 bytes, so the
-// sanitizer build catches a read beyond it).
-TEST(JpegRows, FastConversionEqualsThePlainOne) {
-    uint32_t seed = 1;
-    for (uint32_t width = 0; width <= 80; ++width) {
-        std::vector<uint8_t> row(width * 3);
-        for (uint8_t& byte : row) {
-            seed = seed * 1664525u + 1013904223u;
-            byte = static_cast<uint8_t>(seed >> 24);
-        }
-        std::vector<uint32_t> fast(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
-        jpeg_rgb_row_to_pixels(fast.data(), row.data(), width);
-        jpeg_rgb_row_to_pixels_scalar(plain.data(), row.data(), width);
-        ASSERT_EQ(fast, plain) << "width " << width; // the word past the row is untouched too
-        if (width > 0) {
-            ASSERT_EQ(plain[0], uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2]);
-        }
-    }
-}
-
 // The data source itself, driven directly through a decompression object.
 class MemorySourceTest : public testing::Test {
 protected:
