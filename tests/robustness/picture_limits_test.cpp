@@ -1,14 +1,21 @@
-// Pictures larger than RawImage::MAX_BYTES are refused from their header alone: the decoder
-// gets every byte it could ask for, but the pixel bytes lie in memory that may not be touched,
-// so reading one of them ends the test program.
+// Limits on what a picture may cost. Targa pictures larger than RawImage::MAX_BYTES are
+// refused from their header alone: the decoder gets every byte it could ask for, but the
+// pixel bytes lie in memory that may not be touched, so reading one of them ends the test
+// program. JPEG files may not repeat scans without end.
+#include "resources/jpeg.h"
 #include "resources/raw_image.h"
 #include "resources/targa.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +71,45 @@ TEST(PictureLimits, TargaPastTheLimitIsRefusedBeforeAnyPixelIsRead) {
     GuardedTarga widest(65535, 65535, 32);
     ASSERT_TRUE(widest.ready());
     EXPECT_EQ(targa_decode(widest.bytes(), widest.length()), nullptr);
+}
+
+// A progressive JPEG with count more copies of one of its scans before the end marker: a scan
+// of the first component's AC coefficients, with no data, so each copy costs the decoder a
+// pass over the whole picture and the file only ten bytes.
+std::vector<uint8_t> with_extra_scans(std::vector<uint8_t> jpeg, int count) {
+    const uint8_t scan[] = {0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3f, 0x00};
+    jpeg.resize(jpeg.size() - 2);
+    for (int i = 0; i < count; ++i)
+        jpeg.insert(jpeg.end(), std::begin(scan), std::end(scan));
+    jpeg.insert(jpeg.end(), {0xff, 0xd9});
+    return jpeg;
+}
+
+int scans_in(const std::vector<uint8_t>& jpeg) {
+    int scans = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        scans += jpeg[i] == 0xff && jpeg[i + 1] == 0xda; // stuffed data never has ff da
+    return scans;
+}
+
+TEST(PictureLimits, JpegWithMoreThanAHundredScansIsRefused) {
+    std::ifstream in(PROGRESSIVE_JPEG, std::ios::binary);
+    const std::vector<uint8_t> progressive{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(scans_in(progressive), 10);
+    ASSERT_EQ(progressive.back(), 0xd9);
+
+    testing::internal::CaptureStderr();
+    const std::vector<uint8_t> at_the_limit = with_extra_scans(progressive, 90);
+    const std::unique_ptr<RawImage> hundred = jpeg_decode(at_the_limit.data(), at_the_limit.size());
+    const std::vector<uint8_t> too_many = with_extra_scans(progressive, 91);
+    const std::unique_ptr<RawImage> refused = jpeg_decode(too_many.data(), too_many.size());
+    const std::string messages = testing::internal::GetCapturedStderr();
+
+    ASSERT_NE(hundred, nullptr);
+    EXPECT_EQ(hundred->width, 24);
+    EXPECT_EQ(hundred->height, 16);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(messages.find("JPEG file has more than 100 scans"), std::string::npos) << messages;
 }
 
 } // namespace
