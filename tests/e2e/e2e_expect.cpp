@@ -11,6 +11,12 @@
 //     fast pulse reaches. Exit 0 when the screenshot shows that frame, 1 when not (with a
 //     picture of the differences in OUT.ppm), 2 on a usage or resource error.
 //
+//   e2e_expect fit ARCHIVE SHOT.ppm (--band IMAGE | --picture IMAGE) [--lit N] [--diff OUT.ppm]
+//     For a full screen of another size: the screenshot must show that frame (flares left
+//     out) scaled to fit with its aspect kept, centred, with black bars around it; scaling
+//     filters differ, so each frame pixel's place must show a colour within the range of the
+//     pixels around it. Exit status as for frame.
+//
 //   e2e_expect song ARCHIVE RECORDING FROM N [--quiet-before]
 //     Finds the beginning of song N (1-3) in a recording of the viewer's sound output
 //     (interleaved stereo 16-bit at 44100 Hz, as SDL's disk audio driver writes it) at or
@@ -77,6 +83,8 @@ constexpr int SAMPLE_TOLERANCE = 4;     // rendering the same module again may d
 int usage() {
     std::fprintf(stderr, "usage: e2e_expect frame ARCHIVE SHOT.ppm (--band IMAGE | --picture "
                          "IMAGE) [--lit N] [--pulse normal|fast] [--diff OUT.ppm]\n"
+                         "       e2e_expect fit ARCHIVE SHOT.ppm (--band IMAGE | --picture "
+                         "IMAGE) [--lit N] [--diff OUT.ppm]\n"
                          "       e2e_expect song ARCHIVE RECORDING FROM N [--quiet-before]\n"
                          "       e2e_expect icon OUT.rgba\n");
     return 2;
@@ -294,8 +302,8 @@ FlareFit fit_flare(const std::vector<Flare>& flares, size_t which, const PixelSu
 }
 
 // Marks a differing pixel bright red over a darkened copy of the screenshot.
-void mark(std::vector<uint32_t>& diff, int x, int y) {
-    diff[static_cast<size_t>(y) * FRAME_W + x] = 0xff0000;
+void mark(std::vector<uint32_t>& diff, int width, int x, int y) {
+    diff[static_cast<size_t>(y) * width + x] = 0xff0000;
 }
 
 std::vector<uint32_t> darkened(const Picture& shot) {
@@ -404,7 +412,7 @@ int frame_command(int argc, char** argv) {
                 first_x = x;
                 first_y = y;
             }
-            mark(diff, x, y);
+            mark(diff, FRAME_W, x, y);
         }
     bool ok = differing == 0;
     std::string report = note;
@@ -438,7 +446,7 @@ int frame_command(int argc, char** argv) {
                         best_area[static_cast<size_t>(y - a.top) * w + (x - a.left)];
                     if (flare_owns(flares, n, x, y) &&
                         ((want ^ shot.pixels[static_cast<size_t>(y) * FRAME_W + x]) & RGB_MASK))
-                        mark(diff, x, y);
+                        mark(diff, FRAME_W, x, y);
                 }
         } else {
             const int low = fit.matches.front(), high = fit.matches.back();
@@ -520,11 +528,14 @@ int fit_command(int argc, char** argv) {
     const Area fit = fitted_area(shot.width, shot.height);
     // Filtering may blend the picture's edge into the bars' first pixels.
     const Area edge = {fit.left - 2, fit.top - 2, fit.right + 2, fit.bottom + 2};
+    std::vector<uint32_t> diff = darkened(shot);
     long lit_bar_pixels = 0;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (!edge.contains(x, y) && shot.pixels[static_cast<size_t>(y) * shot.width + x])
+            if (!edge.contains(x, y) && shot.pixels[static_cast<size_t>(y) * shot.width + x]) {
                 ++lit_bar_pixels;
+                mark(diff, shot.width, x, y);
+            }
 
     // Whatever the scaling filter, the screen at the centre of a frame pixel shows a mix of
     // that pixel and its neighbours: each channel lies within their range.
@@ -540,8 +551,10 @@ int fit_command(int argc, char** argv) {
             const int py = fit.top + static_cast<int>((y + 0.5) * sy);
             const uint32_t got = shot.pixels[static_cast<size_t>(py) * shot.width + px];
             ++compared;
-            if (!within_neighbours(*frame, x, y, got))
+            if (!within_neighbours(*frame, x, y, got)) {
                 ++outside_range;
+                mark(diff, shot.width, px, py);
+            }
         }
     const double share = static_cast<double>(outside_range) / static_cast<double>(compared);
     const bool ok = lit_bar_pixels == 0 && share <= FIT_OUTLIERS;
@@ -549,6 +562,8 @@ int fit_command(int argc, char** argv) {
                 "%.3f %% of the pixels unlike their neighbourhood (at most %.3f %%)\n",
                 ok ? "match" : "MISMATCH", note.c_str(), shot.width, shot.height, fit.left, fit.top,
                 fit.right, fit.bottom, lit_bar_pixels, 100 * share, 100 * FIT_OUTLIERS);
+    if (!ok && args.diff && !write_ppm(args.diff, shot.width, shot.height, diff))
+        std::fprintf(stderr, "e2e_expect: cannot write %s\n", args.diff);
     return ok ? 0 : 1;
 }
 

@@ -21,37 +21,20 @@ cp "$archive" "$E2E_WORK/data.vsk" || e2e_fail "cannot copy $archive"
 export SDL_AUDIODRIVER=dummy
 e2e_start_app "$app"
 
-shot="$E2E_WORK/screen.ppm"
-# Waits up to $1 seconds until the screen shows the frame scaled to fit (arguments as for
-# e2e_expect fit).
-wait_fitted() {
-    local seconds=$1 end
-    shift
-    end=$((SECONDS + seconds))
-    until import -window root -depth 8 ppm:"$shot" 2>/dev/null &&
-        "$expect" fit "$E2E_WORK/data.vsk" "$shot" "$@" >"$E2E_WORK/fit.log" 2>&1; do
-        e2e_app_ended && e2e_fail "the viewer ended"
-        if [ $SECONDS -ge $end ]; then
-            [ -z "$shots" ] || convert "$shot" "$shots/fit-$screen-failed.png"
-            e2e_fail "$(cat "$E2E_WORK/fit.log")"
-        fi
-        sleep 0.2
-    done
-    e2e_log "$(cat "$E2E_WORK/fit.log")"
-}
+E2E_EXPECT=$expect
+E2E_ARCHIVE="$E2E_WORK/data.vsk"
+E2E_SHOTS=$shots
+E2E_NAME="fit-$screen"
 
 config=$(e2e_wait_window --name Configuration) || e2e_fail "no Configuration dialog"
 e2e_key "$config" Return
 viewer=$(e2e_wait_window --pid "$E2E_APP_PID" --name "$TITLE") || e2e_fail "no viewer window"
-wait_fitted "$START_TIMEOUT" --band instructions.tga --lit none
+e2e_wait_screen fit "$START_TIMEOUT" start --band instructions.tga --lit none
 geometry=$(xdotool getwindowgeometry "$viewer" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "$screen" ] || e2e_fail "the window is $geometry on a screen of $screen"
 e2e_key "$viewer" Right
-wait_fitted "$KEY_TIMEOUT" --band page01.tga --lit 0
-if [ -n "$shots" ]; then
-    mkdir -p "$shots"
-    convert "$shot" "$shots/fit-$screen.png"
-fi
+e2e_wait_screen fit "$KEY_TIMEOUT" Right --band page01.tga --lit 0
+[ -z "$shots" ] || e2e_keep_screen "fit-$screen"
 
 e2e_key "$viewer" Escape
 e2e_wait_exit 10 || e2e_fail "the viewer did not end within 10 seconds of Escape"

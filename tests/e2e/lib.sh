@@ -16,6 +16,11 @@ E2E_WORK=""                    # the test's own folder, removed at exit
 E2E_PIDS=()                    # what this script started, in order
 E2E_APP_PID=""                 # the program under test
 E2E_STATUS=""                  # its exit status, once e2e_wait_exit has seen it end
+E2E_EXPECT=""                  # the e2e_expect program, for e2e_wait_screen
+E2E_ARCHIVE=""                 # the archive the program shows, for e2e_wait_screen
+E2E_SHOTS=""                   # where a failed e2e_wait_screen keeps its pictures
+E2E_MATCH=""                   # what e2e_expect said of the last screen that matched
+E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)} # names the pictures a failure keeps
 e2e_log() {
     echo "e2e: $*" >&2
 }
@@ -111,7 +116,14 @@ e2e_start_x() {
 
 # Starts the program in the work folder, its output kept in app.log.
 e2e_start_app() {
-    (cd "$E2E_WORK" && exec "$@") >"$E2E_WORK/app.log" 2>&1 &
+    e2e_start_app_in "$E2E_WORK" "$@"
+}
+
+# Starts the program in folder $1, its output kept in the work folder's app.log.
+e2e_start_app_in() {
+    local folder=$1
+    shift
+    (cd "$folder" && exec "$@") >"$E2E_WORK/app.log" 2>&1 &
     E2E_APP_PID=$!
     E2E_PIDS+=("$E2E_APP_PID")
     E2E_STATUS=""
@@ -205,4 +217,43 @@ e2e_app_ended() {
     [ -z "$stat" ] && return 0
     stat=${stat##*) }
     [ "${stat%% *}" = Z ]
+}
+
+# Waits up to $2 seconds until the screen shows what "e2e_expect $1" checks (frame: exactly
+# the frame composed from $E2E_ARCHIVE; fit: that frame scaled to fit the screen) for the
+# remaining arguments (--band IMAGE or --picture IMAGE, --lit N, --pulse fast); $3 names the
+# wait in messages. On a timeout the last screenshot and a picture of its differences are
+# kept in $E2E_SHOTS, and the test fails.
+e2e_wait_screen() {
+    local check=$1 seconds=$2 label=$3 end shot="$E2E_WORK/screen.ppm"
+    shift 3
+    end=$((SECONDS + seconds))
+    while :; do
+        e2e_app_ended && e2e_fail "$label: the program ended"
+        rm -f "$E2E_WORK/diff.ppm"
+        if import -window root -depth 8 ppm:"$shot" 2>/dev/null &&
+            "$E2E_EXPECT" "$check" "$E2E_ARCHIVE" "$shot" "$@" --diff "$E2E_WORK/diff.ppm" \
+                >"$E2E_WORK/expect.log" 2>&1; then
+            E2E_MATCH=$(cat "$E2E_WORK/expect.log")
+            e2e_log "$label: $E2E_MATCH"
+            return 0
+        fi
+        if [ $SECONDS -ge $end ]; then
+            if [ -n "$E2E_SHOTS" ]; then
+                mkdir -p "$E2E_SHOTS"
+                convert "$shot" "$E2E_SHOTS/$E2E_NAME-failed-screen.png" 2>/dev/null
+                convert "$E2E_WORK/diff.ppm" "$E2E_SHOTS/$E2E_NAME-failed-differences.png" \
+                    2>/dev/null
+                e2e_log "the screen and its differences: $E2E_SHOTS/$E2E_NAME-failed-*.png"
+            fi
+            e2e_fail "$label: $(cat "$E2E_WORK/expect.log")"
+        fi
+        sleep 0.1
+    done
+}
+
+# Keeps the last screenshot e2e_wait_screen took as $E2E_SHOTS/$1.png.
+e2e_keep_screen() {
+    mkdir -p "$E2E_SHOTS"
+    convert "$E2E_WORK/screen.ppm" "$E2E_SHOTS/$1.png" || e2e_fail "cannot keep the screenshot $1"
 }

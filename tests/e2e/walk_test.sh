@@ -23,54 +23,26 @@ EXIT_TIMEOUT=2    # from Escape to the end of the process
 e2e_require convert
 e2e_start_x
 mkdir -p "$shots"
-rm -f "$shots"/walk-*.png
+rm -f "$shots"/walk-*.png "$shots"/walk_test-failed-*.png
 cp "$archive" "$E2E_WORK/data.vsk" || e2e_fail "cannot copy $archive"
 audio="$E2E_WORK/audio.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
 e2e_start_app "$app"
 
-shot="$E2E_WORK/screen.ppm"
-matched="" # what e2e_expect said about the last frame that matched
-
-# Waits until the screen shows the frame that e2e_expect composes from the arguments
-# (--band IMAGE or --picture IMAGE, --lit N, --pulse fast), at most $1 seconds. On a timeout
-# the last screenshot and a picture of its differences are kept, named after $2.
-wait_frame() {
-    local seconds=$1 label=$2 end
-    shift 2
-    end=$((SECONDS + seconds))
-    while :; do
-        if e2e_app_ended; then
-            e2e_fail "$label: the viewer ended"
-        fi
-        if import -window root -depth 8 ppm:"$shot" 2>/dev/null &&
-            "$expect" frame "$E2E_WORK/data.vsk" "$shot" "$@" --diff "$E2E_WORK/diff.ppm" \
-                >"$E2E_WORK/frame.log" 2>&1; then
-            matched=$(cat "$E2E_WORK/frame.log")
-            e2e_log "$label: $matched"
-            return 0
-        fi
-        if [ $SECONDS -ge $end ]; then
-            convert "$shot" "$shots/walk-failed-screen.png" 2>/dev/null
-            convert "$E2E_WORK/diff.ppm" "$shots/walk-failed-differences.png" 2>/dev/null
-            e2e_fail "$label: $(cat "$E2E_WORK/frame.log") (screen and differences kept as" \
-                "$shots/walk-failed-*.png)"
-        fi
-        sleep 0.1
-    done
-}
+E2E_EXPECT=$expect
+E2E_ARCHIVE="$E2E_WORK/data.vsk"
+E2E_SHOTS=$shots
 
 # Presses a key, then waits for the frame it must lead to.
 step() {
     local key=$1
     shift
     e2e_key "$viewer" "$key"
-    wait_frame "$KEY_TIMEOUT" "$key" "$@"
+    e2e_wait_screen frame "$KEY_TIMEOUT" "$key" "$@"
 }
 
-# Keeps the last matched screen as a picture for the README and for people.
 keep() {
-    convert "$shot" "$shots/walk-$1.png" || e2e_fail "cannot keep the screenshot $1"
+    e2e_keep_screen "walk-$1"
 }
 
 audio_bytes() {
@@ -97,7 +69,7 @@ e2e_key "$config" Return # Run, full screen
 viewer=$(e2e_wait_window --pid "$E2E_APP_PID" --name "$TITLE") || e2e_fail "no viewer window"
 
 # The first frame of the main loop: the instructions, no button lit, song 1 from its start.
-wait_frame "$START_TIMEOUT" start --band instructions.tga --lit none
+e2e_wait_screen frame "$START_TIMEOUT" start --band instructions.tga --lit none
 keep instructions
 wait_song 0 1 --quiet-before >/dev/null
 
@@ -117,7 +89,7 @@ step Up --band page11.tga --lit 0
 # class of the sample report.
 sizes="" # the picture sizes shown
 note_size() {
-    sizes+=" $(echo "$matched" | sed -n 's/.* picture [^ ]* \([0-9]*x[0-9]*\);.*/\1/p')"
+    sizes+=" $(echo "$E2E_MATCH" | sed -n 's/.* picture [^ ]* \([0-9]*x[0-9]*\);.*/\1/p')"
 }
 step Down --picture 1.jpg --lit 1
 note_size

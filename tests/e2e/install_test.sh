@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix: the viewer, vsk, the sample report under
+# share/tarnholm, the desktop entry and the 32 x 32 icon land where the desktop looks for
+# them; the entry starts the installed viewer in the report's folder, which shows the report's
+# instructions screen, and Escape ends it with status 0.
+# Usage: install_test.sh <cmake> <build folder> <e2e_expect>
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+usage="usage: install_test.sh <cmake> <build folder> <e2e_expect>"
+cmake=${1:?$usage}
+build=${2:?$usage}
+expect=${3:?$usage}
+TITLE="Tarnholm 2001 Zaridudoduv"
+START_TIMEOUT=120
+
+e2e_require convert identify desktop-file-validate
+e2e_init
+prefix="$E2E_WORK/prefix"
+"$cmake" --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
+    e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
+
+for file in bin/tarnholm bin/vsk; do
+    [ -x "$prefix/$file" ] || e2e_fail "$file is not installed as a program"
+done
+report="$prefix/share/tarnholm"
+cmp -s "$report/data.vsk" "$build/report/data.vsk" ||
+    e2e_fail "share/tarnholm/data.vsk is not the sample report"
+"$prefix/bin/vsk" verify "$report/data.vsk" >"$E2E_WORK/vsk.log" 2>&1 ||
+    e2e_fail "the installed vsk does not verify the installed report: $(cat "$E2E_WORK/vsk.log")"
+
+icon="$prefix/share/icons/hicolor/32x32/apps/tarnholm.png"
+[ -f "$icon" ] || e2e_fail "no icon in the hicolor theme"
+[ "$(identify -format '%m %wx%h' "$icon")" = "PNG 32x32" ] || e2e_fail "the icon is not a 32x32 PNG"
+"$expect" icon "$E2E_WORK/icon.rgba" || e2e_fail "e2e_expect icon failed"
+convert "$icon" -depth 8 rgba:"$E2E_WORK/installed.rgba" || e2e_fail "cannot read the icon"
+cmp -s "$E2E_WORK/icon.rgba" "$E2E_WORK/installed.rgba" ||
+    e2e_fail "the installed icon is not the viewer's icon"
+
+# The desktop entry: one value per key.
+entry="$prefix/share/applications/tarnholm.desktop"
+[ -f "$entry" ] || e2e_fail "no desktop entry"
+key() {
+    sed -n "s/^$1=//p" "$entry"
+}
+[ "$(head -n1 "$entry")" = "[Desktop Entry]" ] || e2e_fail "the entry has no [Desktop Entry] group"
+[ "$(key Type)" = Application ] || e2e_fail "Type is not Application"
+[ "$(key Name)" = "$TITLE" ] || e2e_fail "Name is '$(key Name)'"
+[ "$(key Exec)" = "$prefix/bin/tarnholm" ] || e2e_fail "Exec is '$(key Exec)'"
+[ "$(key Path)" = "$report" ] || e2e_fail "Path is '$(key Path)', not the report's folder"
+[ "$(key Icon)" = tarnholm ] || e2e_fail "Icon is '$(key Icon)'"
+[ "$(key Terminal)" = false ] || e2e_fail "Terminal is '$(key Terminal)'"
+desktop-file-validate "$entry" || e2e_fail "desktop-file-validate refuses the entry"
+
+# Started as the desktop starts it: the command of Exec in the folder of Path.
+e2e_start_x
+E2E_EXPECT=$expect
+E2E_ARCHIVE="$report/data.vsk"
+e2e_start_app_in "$(key Path)" "$(key Exec)"
+config=$(e2e_wait_window --name Configuration) || e2e_fail "no Configuration dialog"
+e2e_key "$config" Return
+viewer=$(e2e_wait_window --pid "$E2E_APP_PID" --name "$TITLE") || e2e_fail "no viewer window"
+e2e_wait_screen frame "$START_TIMEOUT" start --band instructions.tga --lit none
+e2e_key "$viewer" Escape
+e2e_wait_exit 10 || e2e_fail "the installed viewer did not end within 10 seconds of Escape"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_log "PASS: installed under $prefix, started from its desktop entry"
