@@ -257,39 +257,78 @@ bool in_any_flare(const std::vector<Flare>& flares, int x, int y) {
 }
 
 // The intensities (bytes 0-255) at which the flare blended over the expected frame gives
-// exactly what the screenshot shows in its area, and the fewest differing pixels of any.
+// exactly what the screenshot shows in its area, and the closest candidate when none does.
 struct FlareFit {
     std::vector<int> matches;
-    int best = 0;        // the intensity with the fewest differences
+    int best = -1;       // the candidate with the fewest differences; -1: none came close
     long best_diff = -1; // how many pixels differ there
 };
 
+// The pixel of a flare's own area where its sprite is most opaque: the one that tells its
+// intensities apart best. False when the flare shows nowhere.
+bool flare_probe(const std::vector<Flare>& flares, size_t which, int* probe_x, int* probe_y) {
+    const Sprite& sprite = *flares[which].sprite;
+    const Area& a = flares[which].area;
+    int best_alpha = -1;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const uint32_t p =
+                sprite.buffer()[static_cast<size_t>(y - FLARES[which].y) * sprite.sprite_width() +
+                                (x - FLARES[which].x)];
+            if (static_cast<int>(p >> 24) > best_alpha && flare_owns(flares, which, x, y)) {
+                best_alpha = static_cast<int>(p >> 24);
+                *probe_x = x;
+                *probe_y = y;
+            }
+        }
+    return best_alpha >= 0;
+}
+
+// The number of the flare's own pixels where blended and the screenshot differ.
+long count_flare_differences(const std::vector<Flare>& flares, size_t which,
+                             const std::vector<uint32_t>& blended, const Picture& shot) {
+    const Area& a = flares[which].area;
+    const int w = a.right - a.left;
+    long diff = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) {
+            const uint32_t want = blended[static_cast<size_t>(y - a.top) * w + (x - a.left)];
+            const uint32_t got = shot.pixels[static_cast<size_t>(y) * FRAME_W + x];
+            if (((want ^ got) & RGB_MASK) != 0 && flare_owns(flares, which, x, y))
+                ++diff;
+        }
+    return diff;
+}
+
+// Tries every intensity on the flare's most opaque pixel first, and the whole area only for
+// those that give that pixel as shown.
 FlareFit fit_flare(const std::vector<Flare>& flares, size_t which, const PixelSurface& frame,
                    const Picture& shot, std::vector<uint32_t>* best_area) {
     const Flare& flare = flares[which];
     const Area& a = flare.area;
     const int w = a.right - a.left, h = a.bottom - a.top;
+    FlareFit fit;
+    int px = 0, py = 0;
+    if (!flare_probe(flares, which, &px, &py))
+        return fit;
     std::vector<uint32_t> under(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         std::memcpy(&under[static_cast<size_t>(y) * w],
                     frame.pixels() + static_cast<size_t>(a.top + y) * FRAME_W + a.left,
                     sizeof(uint32_t) * w);
-    FlareFit fit;
+    const uint32_t probe_under = frame.pixels()[static_cast<size_t>(py) * FRAME_W + px];
+    const uint32_t probe_shown = shot.pixels[static_cast<size_t>(py) * FRAME_W + px];
     std::vector<uint32_t> blended;
-    const int sx = FLARES[which].x - a.left, sy = FLARES[which].y - a.top;
     for (int k = 0; k < 256; ++k) {
+        uint32_t probe = probe_under;
+        flare.sprite->draw_intensity(&probe, 1, 1, FLARES[which].x - px, FLARES[which].y - py,
+                                     k / 255.0);
+        if (((probe ^ probe_shown) & RGB_MASK) != 0)
+            continue;
         blended = under;
-        flare.sprite->draw_intensity(blended.data(), w, h, sx, sy, k / 255.0);
-        long diff = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!flare_owns(flares, which, a.left + x, a.top + y))
-                    continue;
-                const uint32_t got =
-                    shot.pixels[static_cast<size_t>(a.top + y) * FRAME_W + a.left + x];
-                if (((blended[static_cast<size_t>(y) * w + x] ^ got) & RGB_MASK) != 0)
-                    ++diff;
-            }
+        flare.sprite->draw_intensity(blended.data(), w, h, FLARES[which].x - a.left,
+                                     FLARES[which].y - a.top, k / 255.0);
+        const long diff = count_flare_differences(flares, which, blended, shot);
         if (diff == 0)
             fit.matches.push_back(k);
         if (fit.best_diff < 0 || diff < fit.best_diff) {
@@ -433,7 +472,11 @@ int frame_command(int argc, char** argv) {
         std::vector<uint32_t> best_area;
         const FlareFit fit = fit_flare(flares, n, *frame, shot, &best_area);
         char line[160];
-        if (fit.matches.empty()) {
+        if (fit.best < 0) {
+            ok = false;
+            std::snprintf(line, sizeof line,
+                          "; flare %zu: its most opaque pixel shows at no intensity", n + 1);
+        } else if (fit.matches.empty()) {
             ok = false;
             std::snprintf(line, sizeof line,
                           "; flare %zu matches at no intensity (at best %d, %ld pixels differ)",
