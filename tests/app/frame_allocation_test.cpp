@@ -18,6 +18,12 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Replaced too, so that every block freed below came from malloc (the sanitizers check the pair).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+
 void operator delete(void* p) noexcept {
     std::free(p);
 }
