@@ -416,15 +416,31 @@ std::vector<Flare> load_flares() {
     return flares;
 }
 
+// The frame that the arguments describe, with the flares over it.
+struct Expected {
+    std::unique_ptr<PixelSurface> frame;
+    std::vector<Flare> flares;
+    std::string note; // what the content band shows
+};
+
+// 0 when the arguments make an expected frame; otherwise the command's exit status (a usage
+// error, or 2 for a resource the archive cannot give).
+int prepare_expected(int argc, char** argv, FrameArgs* args, Expected* expected) {
+    if (!parse_frame_args(argc, argv, args) || !open_archive(args->archive))
+        return usage();
+    expected->frame = compose_frame(args->content, args->lit, &expected->note);
+    expected->flares = load_flares();
+    return expected->frame && !expected->flares.empty() ? 0 : 2;
+}
+
 int frame_command(int argc, char** argv) {
     FrameArgs args;
-    if (!parse_frame_args(argc, argv, &args) || !open_archive(args.archive))
-        return usage();
-    std::string note;
-    auto frame = compose_frame(args.content, args.lit, &note);
-    const std::vector<Flare> flares = load_flares();
-    if (!frame || flares.empty())
-        return 2;
+    Expected expected;
+    if (const int status = prepare_expected(argc, argv, &args, &expected))
+        return status;
+    const PixelSurface* frame = expected.frame.get();
+    const std::vector<Flare>& flares = expected.flares;
+    const std::string& note = expected.note;
     const bool fast = args.fast;
     const char* diff_path = args.diff;
     const char* shot_path = args.shot;
@@ -556,13 +572,12 @@ Area fitted_area(int w, int h) {
 // around it.
 int fit_command(int argc, char** argv) {
     FrameArgs args;
-    if (!parse_frame_args(argc, argv, &args) || !open_archive(args.archive))
-        return usage();
-    std::string note;
-    auto frame = compose_frame(args.content, args.lit, &note);
-    const std::vector<Flare> flares = load_flares();
-    if (!frame || flares.empty())
-        return 2;
+    Expected expected;
+    if (const int status = prepare_expected(argc, argv, &args, &expected))
+        return status;
+    const PixelSurface* frame = expected.frame.get();
+    const std::vector<Flare>& flares = expected.flares;
+    const std::string& note = expected.note;
     const Picture shot = read_ppm(args.shot);
     if (shot.width == 0) {
         std::printf("%s: not a screenshot\n", args.shot);
