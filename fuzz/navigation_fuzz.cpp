@@ -57,11 +57,12 @@ void write_tga(const std::string& name, int width, int height, uint32_t colour) 
     write_bytes(name, tga_encode(width, height, 32, pixels.data()));
 }
 
-// Photographs of three shapes: 800 wide and 450 high land unscaled, the small square is
-// scaled onto the whole band. All cheap to decode.
+// Photographs of shapes that land unscaled (800 wide, or 450 high) or nearly so (800 x 7 has
+// one row too many for its rectangle), all cheap to decode; the last one is a small square,
+// scaled onto the whole band.
 void write_photo(int number) {
-    const int shapes[3][2] = {{800, 8}, {8, 450}, {16, 16}};
-    const int* shape = shapes[number % 3];
+    const int shapes[4][2] = {{800, 8}, {8, 450}, {800, 7}, {16, 16}};
+    const int* shape = shapes[number == GALLERY_SIZE ? 3 : number % 3];
     std::vector<uint32_t> pixels(static_cast<size_t>(shape[0]) * shape[1],
                                  0x102030u * static_cast<uint32_t>(number));
     write_bytes(std::to_string(number) + ".jpg",
