@@ -135,6 +135,10 @@ public:
 
     int width() const;  // 0 until open
     int height() const; // 0 until open
+    // How presents reach the display: SDL's renderer of first choice ("opengl", ...), or
+    // "none: the window surface, ..." with the reason where that renderer would draw on the
+    // processor; "" until open.
+    const std::string& renderer() const;
     // The console's own pixels, which copies onto the console write into. Throws until open.
     PixelSurface& surface();
 

@@ -6,9 +6,12 @@
 #include "platform/ptc.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h> // Xlib on X11
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -61,30 +64,101 @@ bool is_rgb32(const PixelFormat& format) {
            format.blue() == 0x000000ff;
 }
 
+// OpenGL's name for the implementation behind the renderer ("llvmpipe (LLVM 15.0.6, 256
+// bits)", a graphics card's name), or "" for a renderer that does not draw through OpenGL.
+std::string gl_implementation(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return "";
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    // The renderer's context is current once it has been made.
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether an OpenGL implementation rasterises on the processor (Mesa's llvmpipe, softpipe and
+// swrast, SwiftShader). Through one, every present uploads the frame, draws it as a textured
+// quad on several threads and reads it back for the X server: several times the work of a
+// plain copy of the frame into the window's shared-memory image.
+bool is_software_rasteriser(const std::string& gl_name) {
+    for (const char* known :
+         {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (gl_name.find(known) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the window lives on an X server that offers no direct rendering (neither DRI3 nor
+// DRI2, as with Xvfb): OpenGL there can only rasterise on the processor, and finding that out
+// by making an OpenGL renderer would load a whole software rasteriser to throw it away.
+bool x11_without_direct_rendering(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    int opcode = 0, first_event = 0, first_error = 0;
+    Display* display = info.info.x11.display;
+    return !XQueryExtension(display, "DRI3", &opcode, &first_event, &first_error) &&
+           !XQueryExtension(display, "DRI2", &opcode, &first_event, &first_error);
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+// The largest area with the frame's proportions that the window holds, centred: what SDL's
+// logical size gives a renderer, for presents that do without one.
+SDL_Rect fit_frame(int frame_w, int frame_h, int window_w, int window_h) {
+    const double scale = std::min(double(window_w) / frame_w, double(window_h) / frame_h);
+    SDL_Rect place;
+    place.w = std::max(1, static_cast<int>(frame_w * scale));
+    place.h = std::max(1, static_cast<int>(frame_h * scale));
+    place.x = (window_w - place.w) / 2;
+    place.y = (window_h - place.h) / 2;
+    return place;
+}
+
 } // namespace
 
 struct DisplayConsoleImpl {
     bool windowed = false; // "windowed output" was asked for
     bool video = false;    // this console holds SDL's video subsystem
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Renderer* renderer = nullptr;     // null when presents go to the window surface
+    SDL_Texture* texture = nullptr;       // the renderer's copy of the frame
     std::unique_ptr<PixelSurface> pixels; // what update() presents
+    SDL_Surface* frame = nullptr;         // pixels seen by SDL, for presents without renderer
     bool paced = false;                   // presents wait for the display's refresh
     uint64_t min_interval = 0;            // counter ticks from one present to the next
     uint64_t last_present = 0;            // counter at the end of the last present
     bool quit = false;                    // the window was closed
+    std::string renderer_choice;          // which renderer draws, and why
 
     void close();
     void check_usable() const;
+    void create_window(const char* title, int width, int height);
     void set_icon();
+    void create_renderer(int pages);
+    bool presents_in_software() const;
+    void choose_presents(const char* title, int width, int height, int pages);
+    void use_window_surface(const char* title, int width, int height);
+    void prepare_renderer(int width, int height);
     void choose_pacing(int pages);
     void upload();
+    void present_with_renderer();
+    void present_to_window_surface();
     void wait_for_refresh();
     void take_events();
 };
 
 void DisplayConsoleImpl::close() {
+    if (frame)
+        SDL_FreeSurface(frame);
+    frame = nullptr;
     if (texture)
         SDL_DestroyTexture(texture);
     if (renderer)
@@ -98,6 +172,7 @@ void DisplayConsoleImpl::close() {
     window = nullptr;
     video = false;
     pixels.reset();
+    renderer_choice.clear();
 }
 
 void DisplayConsoleImpl::check_usable() const {
@@ -105,6 +180,18 @@ void DisplayConsoleImpl::check_usable() const {
         throw_quit();
     if (!window)
         throw ptc::DynamicError("console is not open");
+}
+
+// Hidden until the renderer is made: making it may replace the window with one of another
+// visual, and a window that comes and goes confuses window managers.
+void DisplayConsoleImpl::create_window(const char* title, int width, int height) {
+    const Uint32 flags =
+        SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              width, height, flags);
+    if (!window)
+        throw_sdl_error();
+    set_icon();
 }
 
 void DisplayConsoleImpl::set_icon() {
@@ -117,6 +204,78 @@ void DisplayConsoleImpl::set_icon() {
     SDL_FreeSurface(icon);
 }
 
+// SDL's first choice, with vertical sync when pages asks for pacing and it is on offer.
+void DisplayConsoleImpl::create_renderer(int pages) {
+    if (pages >= 2)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) // no vertical sync on offer, or not asked for
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        throw_sdl_error();
+    SDL_RendererInfo info;
+    renderer_choice = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+}
+
+// Whether SDL's first choice draws on the processor: its own software renderer (no OpenGL
+// at all, or SDL's dummy driver), or OpenGL on a software rasteriser (a virtual X server, a
+// machine without a graphics driver). Either way a renderer only adds copies of the frame.
+bool DisplayConsoleImpl::presents_in_software() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        return true;
+    return is_software_rasteriser(gl_implementation(renderer));
+}
+
+// Presents through SDL's renderer of first choice where it draws on a graphics card; through
+// the window surface where it would draw on the processor anyway.
+void DisplayConsoleImpl::choose_presents(const char* title, int width, int height, int pages) {
+    if (x11_without_direct_rendering(window)) {
+        use_window_surface(title, width, height);
+        renderer_choice = "none: the window surface (the X server offers no direct rendering)";
+        return;
+    }
+    create_renderer(pages);
+    if (presents_in_software())
+        use_window_surface(title, width, height);
+    else
+        prepare_renderer(width, height);
+}
+
+// Drops the renderer, if any: presents copy the console's pixels straight into the window
+// surface, the system's own image of the window (shared memory on X). A window that OpenGL has
+// had is made afresh, and SDL must not back the surface with another OpenGL texture.
+void DisplayConsoleImpl::use_window_surface(const char* title, int width, int height) {
+    const std::string gl_name = renderer ? gl_implementation(renderer) : "";
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (!gl_name.empty()) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        create_window(title, width, height);
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frame = SDL_CreateRGBSurfaceWithFormatFrom(pixels->pixels(), width, height, 32, width * 4,
+                                               SDL_PIXELFORMAT_RGB888);
+    if (!frame || SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE) != 0)
+        throw_sdl_error();
+    renderer_choice = gl_name.empty()
+                          ? "none: the window surface, in place of SDL's software renderer"
+                          : "none: the window surface, in place of OpenGL on " + gl_name;
+}
+
+// The renderer shows the frame at the window's size with its proportions kept (black bars),
+// through a streaming texture of the frame's size.
+void DisplayConsoleImpl::prepare_renderer(int width, int height) {
+    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0 ||
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0)
+        throw_sdl_error();
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (!texture)
+        throw_sdl_error();
+}
+
 // With vertical sync a present already waits for the display; update() still keeps three
 // quarters of a refresh period between presents, in case the sync is only claimed (virtual X
 // servers). Without it, update() waits out the whole period.
@@ -124,12 +283,12 @@ void DisplayConsoleImpl::choose_pacing(int pages) {
     paced = pages >= 2;
     if (!paced)
         return;
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0)
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) != 0)
         throw_sdl_error();
     // A software renderer may list vertical sync, but nothing there waits for the display.
-    const bool vsync =
-        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    const bool vsync = renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     SDL_DisplayMode mode;
     int hz = DEFAULT_REFRESH_HZ;
     const int display = SDL_GetWindowDisplayIndex(window);
@@ -151,6 +310,37 @@ void DisplayConsoleImpl::upload() {
     for (int y = 0; y < height; ++y, row += pitch)
         std::memcpy(row, source + static_cast<size_t>(y) * width, width * sizeof(uint32_t));
     SDL_UnlockTexture(texture);
+}
+
+void DisplayConsoleImpl::present_with_renderer() {
+    upload();
+    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)
+        throw_sdl_error();
+    wait_for_refresh();
+    SDL_RenderPresent(renderer);
+}
+
+// One copy of the frame into the window surface: straight at the window's size, otherwise
+// scaled smoothly into the largest area of its proportions between black bars.
+void DisplayConsoleImpl::present_to_window_surface() {
+    SDL_Surface* screen = SDL_GetWindowSurface(window); // made again after a resize
+    if (!screen)
+        throw_sdl_error();
+    SDL_Rect place = fit_frame(frame->w, frame->h, screen->w, screen->h);
+    int failed = 0;
+    if (place.w != screen->w || place.h != screen->h)
+        failed |= SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    if (place.w == frame->w && place.h == frame->h)
+        failed |= SDL_BlitSurface(frame, nullptr, screen, &place);
+    else if (screen->format->format == frame->format->format)
+        failed |= SDL_SoftStretchLinear(frame, nullptr, screen, &place);
+    else
+        failed |= SDL_BlitScaled(frame, nullptr, screen, &place);
+    if (failed)
+        throw_sdl_error();
+    wait_for_refresh();
+    if (SDL_UpdateWindowSurface(window) != 0)
+        throw_sdl_error();
 }
 
 void DisplayConsoleImpl::wait_for_refresh() {
@@ -212,30 +402,10 @@ void DisplayConsole::open(const char* title, int width, int height, const PixelF
             throw_sdl_error();
         c.video = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        // Hidden until the renderer is made: making it may replace the window with one of
-        // another visual, and a window that comes and goes confuses window managers.
-        const Uint32 flags =
-            SDL_WINDOW_HIDDEN | (c.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        c.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
-        if (!c.window)
-            throw_sdl_error();
-        c.set_icon();
-        if (pages >= 2)
-            c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!c.renderer) // no vertical sync on offer, or not asked for
-            c.renderer = SDL_CreateRenderer(c.window, -1, 0);
-        if (!c.renderer)
-            throw_sdl_error();
-        if (SDL_RenderSetLogicalSize(c.renderer, width, height) != 0 ||
-            SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255) != 0)
-            throw_sdl_error();
-        c.texture = SDL_CreateTexture(c.renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!c.texture)
-            throw_sdl_error();
-        c.choose_pacing(pages);
         c.pixels = std::make_unique<PixelSurface>(width, height, format);
+        c.create_window(title, width, height);
+        c.choose_presents(title, width, height, pages);
+        c.choose_pacing(pages);
         SDL_ShowWindow(c.window);
     } catch (...) {
         c.close();
@@ -250,12 +420,10 @@ void DisplayConsole::open(const char* title, int width, int height, const PixelF
 void DisplayConsole::update() {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
-    c.upload();
-    if (SDL_RenderClear(c.renderer) != 0 ||
-        SDL_RenderCopy(c.renderer, c.texture, nullptr, nullptr) != 0)
-        throw_sdl_error();
-    c.wait_for_refresh();
-    SDL_RenderPresent(c.renderer);
+    if (c.renderer)
+        c.present_with_renderer();
+    else
+        c.present_to_window_surface();
     c.last_present = SDL_GetPerformanceCounter();
     c.take_events();
     if (frame_observer)
@@ -290,6 +458,10 @@ int DisplayConsole::width() const {
 
 int DisplayConsole::height() const {
     return impl_->pixels ? impl_->pixels->height() : 0;
+}
+
+const std::string& DisplayConsole::renderer() const {
+    return impl_->renderer_choice;
 }
 
 PixelSurface& DisplayConsole::surface() {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -138,13 +138,15 @@ PixelSurface::PixelSurface(int width, int height, const PixelFormat& format)
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (count > PTRDIFF_MAX / sizeof(uint32_t))
         throw ptc::DynamicError("surface too large");
-    pixels_ = new (std::nothrow) uint32_t[count > 0 ? count : 1]();
+    // calloc, not a zeroing new: memory fresh from the system is zero already, and calloc
+    // knows not to clear it again, so a surface's first pass over it is its first fill.
+    pixels_ = static_cast<uint32_t*>(std::calloc(count > 0 ? count : 1, sizeof(uint32_t)));
     if (!pixels_)
         throw ptc::DynamicError("out of memory");
 }
 
 PixelSurface::~PixelSurface() {
-    delete[] pixels_;
+    std::free(pixels_);
 }
 
 void* PixelSurface::lock() {

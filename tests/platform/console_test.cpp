@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -103,17 +104,51 @@ TEST_F(Console, PresentedPixelsEqualTheFrame) {
     frame.copy(console);
     console.update();
 
-    SDL_Renderer* renderer = SDL_GetRenderer(find_window(TITLE));
-    ASSERT_NE(renderer, nullptr);
+    // The dummy driver has no graphics card: the console presents into the window surface.
+    SDL_Surface* screen = SDL_GetWindowSurface(find_window(TITLE));
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
     std::vector<uint32_t> shown(800 * 600);
-    ASSERT_EQ(
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), 800 * 4), 0)
+    ASSERT_EQ(SDL_ConvertPixels(800, 600, screen->format->format, screen->pixels, screen->pitch,
+                                SDL_PIXELFORMAT_RGB888, shown.data(), 800 * 4),
+              0)
         << SDL_GetError();
     int differences = 0;
     for (size_t i = 0; i < shown.size(); ++i)
         if ((shown[i] & 0xffffff) != (frame.pixels()[i] & 0xffffff) && differences++ < 5)
             ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " shows " << std::hex
                           << shown[i] << " instead of " << frame.pixels()[i];
+}
+
+// A window of other proportions shows the whole frame scaled to its height, centred between
+// black bars, as the display's own scaling would.
+TEST_F(Console, AResizedWindowShowsTheFrameScaledBetweenBars) {
+    open_windowed();
+    EXPECT_NE(console.renderer(), "");
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 800, 300);
+    std::fill_n(console.surface().pixels(), 800 * 600, 0x00c08040u);
+    console.update();
+
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    ASSERT_EQ(screen->w, 800);
+    ASSERT_EQ(screen->h, 300);
+    auto shown = [&](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+        SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), screen->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    };
+    // The picture is 400 x 300, from x 200 to 599.
+    for (int y : {0, 150, 299}) {
+        EXPECT_EQ(shown(0, y), 0u);
+        EXPECT_EQ(shown(199, y), 0u);
+        EXPECT_EQ(shown(200, y), 0xc08040u);
+        EXPECT_EQ(shown(599, y), 0xc08040u);
+        EXPECT_EQ(shown(600, y), 0u);
+        EXPECT_EQ(shown(799, y), 0u);
+    }
 }
 
 TEST_F(Console, KeysComeOutOneAtATimeInTheOrderPressed) {
