@@ -1,19 +1,21 @@
 // The row blends on a 256-pixel row, scalar reference against the vector versions, and the
-// three pulsing flares drawn into an 800 x 600 frame.
+// sample report's three pulsing flares drawn into an 800 x 600 frame, against the same draws
+// through the scalar reference.
+#include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "platform/perf_counter.h"
 #include "render/blend.h"
 #include "render/flares.h"
+#include "render/image_surface.h"
+#include "render/sprite.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +40,7 @@ void run_blend(benchmark::State& state, void (*routine)(uint32_t*, const uint32_
         benchmark::DoNotOptimize(rows.destination.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * ROW);
+    bench_set_work(state, ROW);
 }
 
 void run_intensity(benchmark::State& state,
@@ -50,7 +52,7 @@ void run_intensity(benchmark::State& state,
         benchmark::DoNotOptimize(rows.destination.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * ROW);
+    bench_set_work(state, ROW);
 }
 
 void BM_BlendRowScalar(benchmark::State& state) {
@@ -91,55 +93,31 @@ BENCHMARK(BM_BlendRowIntensitySse2);
 BENCHMARK(BM_BlendRowIntensityAvx2);
 BENCHMARK(BM_BlendRowIntensity);
 
-// A flare image: a round glow, premultiplied, brightest in the middle.
-std::vector<uint8_t> flare_targa(int size) {
-    std::vector<uint8_t> file(18 + static_cast<size_t>(size) * size * 4, 0);
-    file[2] = 2; // uncompressed true colour
-    file[12] = static_cast<uint8_t>(size & 0xff);
-    file[13] = static_cast<uint8_t>(size >> 8);
-    file[14] = file[12];
-    file[15] = file[13];
-    file[16] = 32;
-    file[17] = 8; // eight alpha bits, bottom row first
-    uint8_t* out = file.data() + 18;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const double dx = x - size / 2.0, dy = y - size / 2.0;
-            const double glow = std::fmax(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / (size / 2.0));
-            const auto a = static_cast<uint8_t>(255 * glow * glow);
-            *out++ = static_cast<uint8_t>(a * 0.6);
-            *out++ = static_cast<uint8_t>(a * 0.8);
-            *out++ = a;
-            *out++ = a;
-        }
-    }
-    return file;
-}
-
-// Flare images in a scratch folder that the resource loader reads from.
-class FlareFolder {
-public:
-    FlareFolder() {
-        char pattern[] = "/tmp/tarnholm-bench-XXXXXX";
-        if (!mkdtemp(pattern))
+// The sample report's three flares, loaded as the viewer loads them, and a frame.
+struct FlareScene {
+    std::vector<uint32_t> frame = std::vector<uint32_t>(800 * 600, 0xff203040u);
+    std::unique_ptr<Sprite> sprites[FLARE_COUNT];
+    FlareScene() {
+        if (!pak_init(bench_sample_report(), "/nonexistent/"))
             std::abort();
-        path = pattern;
-        const std::vector<uint8_t> image = flare_targa(FLARE_SIZE);
-        for (int n = 1; n <= 3; ++n) {
-            const std::string name = path + "/flare" + std::to_string(n) + ".tga";
-            FILE* file = std::fopen(name.c_str(), "wb");
-            if (!file || std::fwrite(image.data(), 1, image.size(), file) != image.size())
+        for (int n = 0; n < FLARE_COUNT; ++n) {
+            sprites[n] = load_sprite(("flare" + std::to_string(n + 1) + ".tga").c_str());
+            if (!sprites[n])
                 std::abort();
-            std::fclose(file);
         }
     }
-    ~FlareFolder() {
-        for (int n = 1; n <= 3; ++n)
-            std::remove((path + "/flare" + std::to_string(n) + ".tga").c_str());
-        rmdir(path.c_str());
+    ~FlareScene() { pak_shutdown(); }
+    // Pixels that one draw of the three flares blends, after clipping.
+    double blended_pixels() const {
+        double total = 0;
+        for (int n = 0; n < FLARE_COUNT; ++n) {
+            const SpriteClip c = sprites[n]->clip(800, 600, FLARE_X[n], FLARE_Y[n]);
+            total += double(c.sx1 - c.sx0 + 1) * (c.sy1 - c.sy0 + 1);
+        }
+        return total;
     }
-    std::string path;
-    static constexpr int FLARE_SIZE = 256;
+    static constexpr int FLARE_X[FLARE_COUNT] = {0, 562, 547};
+    static constexpr int FLARE_Y[FLARE_COUNT] = {72, 515, 10};
 };
 
 int64_t bench_counter_now = 0;
@@ -147,25 +125,65 @@ int64_t bench_counter() {
     return bench_counter_now += 1234567; // the pulse moves on between frames
 }
 
+// The viewer's own per-frame draw, through the vector blends the processor offers.
 void BM_FlaresPulsing(benchmark::State& state) {
-    FlareFolder folder;
-    pak_init(nullptr, (folder.path + "/").c_str());
+    FlareScene scene;
     flares_load();
     perf_counter_override(bench_counter, 1000000000);
     flares_start_timer();
-    std::vector<uint32_t> frame(800 * 600, 0xff203040u);
     for (auto _ : state) {
-        flares_draw_pulsing(frame.data(), 800, 600, 1);
+        flares_draw_pulsing(scene.frame.data(), 800, 600, 1);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("frames; flares " + std::to_string(FlareFolder::FLARE_SIZE) + " square");
+    bench_set_work(state, scene.blended_pixels());
     flares_release();
     perf_counter_override(nullptr, 0);
-    pak_shutdown();
+}
+
+// The same three draws, clipped the same way, with every row through the scalar reference.
+void BM_FlaresPulsingScalar(benchmark::State& state) {
+    FlareScene scene;
+    double t = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < FLARE_COUNT; ++n) {
+            const Sprite& sprite = *scene.sprites[n];
+            const SpriteClip c =
+                sprite.clip(800, 600, FlareScene::FLARE_X[n], FlareScene::FLARE_Y[n]);
+            const uint32_t k4 =
+                uint32_t(blend_intensity_byte(flares_intensity(n, t, 1))) * 0x01010101u;
+            const int count = c.sx1 - c.sx0 + 1;
+            for (int sy = c.sy0; sy <= c.sy1; ++sy)
+                blend_row_intensity_scalar(
+                    scene.frame.data() + size_t(c.dy + sy - c.sy0) * 800 + c.dx,
+                    sprite.buffer() + size_t(sy) * sprite.sprite_width() + c.sx0, count, k4);
+        }
+        t += 0.0012;
+        benchmark::ClobberMemory();
+    }
+    bench_set_work(state, scene.blended_pixels());
 }
 BENCHMARK(BM_FlaresPulsing);
+BENCHMARK(BM_FlaresPulsingScalar);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const bool avx2 = blend_has_avx2();
+    std::vector<TableRow> rows = {
+        {"blend_row, SSE2, 256-px row", "BM_BlendRowSse2", "scalar reference", "BM_BlendRowScalar",
+         RowKind::Faster, 10, "px"},
+        {"blend_row_intensity, SSE2, 256-px row", "BM_BlendRowIntensitySse2", "scalar reference",
+         "BM_BlendRowIntensityScalar", RowKind::Faster, 10, "px"},
+    };
+    if (avx2) {
+        rows.push_back({"blend_row, AVX2, 256-px row", "BM_BlendRowAvx2", "scalar reference",
+                        "BM_BlendRowScalar", RowKind::Faster, 20, "px"});
+        rows.push_back({"blend_row_intensity, AVX2, 256-px row", "BM_BlendRowIntensityAvx2",
+                        "scalar reference", "BM_BlendRowIntensityScalar", RowKind::Faster, 20,
+                        "px"});
+    }
+    rows.push_back({std::string("three flares into 800x600 (") + (avx2 ? "AVX2" : "SSE2") + ")",
+                    "BM_FlaresPulsing", "same draws, scalar rows", "BM_FlaresPulsingScalar",
+                    RowKind::Faster, avx2 ? 20.0 : 10.0, "px"});
+    return bench_main(argc, argv, rows);
+}

@@ -1,6 +1,7 @@
 // Decoding an 800 x 450 photograph: the viewer's road (LoadJpeg from the archive, and the
 // in-memory decoder it ends in) against a direct libjpeg-turbo decode of the same bytes into
 // an RGB buffer. Repetitions are interleaved at random and the medians' ratios printed last.
+#include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "resources/jpeg.h"
 #include "tools/imagefile/image_write.h"
@@ -15,9 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
 
 namespace {
 
@@ -89,23 +87,10 @@ private:
 // row straight into one RGB image.
 void BM_DirectTurboDecode(benchmark::State& state) {
     const std::vector<uint8_t>& jpeg = photograph_jpeg();
-    std::vector<JSAMPLE> image(static_cast<size_t>(PHOTO_WIDTH) * PHOTO_HEIGHT * 3);
-    std::vector<JSAMPROW> rows(PHOTO_HEIGHT);
-    for (int y = 0; y < PHOTO_HEIGHT; ++y)
-        rows[y] = image.data() + static_cast<size_t>(y) * PHOTO_WIDTH * 3;
+    std::vector<uint8_t> image(static_cast<size_t>(PHOTO_WIDTH) * PHOTO_HEIGHT * 3);
+    int width = 0, height = 0;
     for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr errors;
-        cinfo.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        jpeg_start_decompress(&cinfo);
-        while (cinfo.output_scanline < cinfo.output_height)
-            jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
-                                cinfo.output_height - cinfo.output_scanline);
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
+        bench_direct_jpeg_decode(jpeg, image, &width, &height);
         benchmark::DoNotOptimize(image.data());
         benchmark::ClobberMemory();
     }
