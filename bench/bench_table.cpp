@@ -132,7 +132,7 @@ private:
 
 // value with an SI prefix and unit, three significant figures.
 std::string si(double value, const std::string& unit) {
-    static const char* const prefixes[] = {"n", "µ", "m", "", "k", "M", "G", "T"};
+    static const char* const prefixes[] = {"n", "u", "m", "", "k", "M", "G", "T"};
     int p = 3;
     while (value >= 1000 && p < 7) {
         value /= 1000;
@@ -210,10 +210,12 @@ int bench_main(int argc, char** argv, const std::vector<TableRow>& rows,
         prepare();
     // Interleaving the repetitions spreads any drift of a shared machine over every benchmark
     // alike; flags given on the command line still win.
+    // Many short repetitions, so that the interleaving is fine-grained.
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=9";
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char min_time[] = "--benchmark_min_time=0.1";
     std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {interleave, repetitions});
+    args.insert(args.begin() + 1, {interleave, repetitions, min_time});
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
