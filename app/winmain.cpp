@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/music.h"
 #include "app/screen.h"
+#include "pak/lzw.h"
 #include "pak/pak.h"
 #include "render/flares.h"
 #include "render/image_surface.h"
@@ -52,6 +53,7 @@ static void run_display() {
     report_load();
     screen_load_image(IMAGE_INSTRUCTIONS);
     screen_load_image(IMAGE_CREDITS);
+    lzw_release_dictionary(); // the report pages were the LZW entries; the photographs are not
     main_loop_set_start_sections();
     music_start_first();
     main_loop_clear_quit();

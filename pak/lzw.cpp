@@ -72,6 +72,12 @@ static void lzw_prepare_dictionary() {
     lzw_ready = true;
 }
 
+void lzw_release_dictionary() {
+    // The pages read back as zeros; the literals are set again before the next decode.
+    madvise(&lzw.dictionary, sizeof lzw.dictionary & ~size_t{4095}, MADV_DONTNEED);
+    lzw_ready = false;
+}
+
 // Entries 256 and up count as empty until an addition fills them again: codes at or above
 // next_code are never looked up, only replaced by lzw_empty, so nothing needs clearing.
 static LZW_INLINE void lzw_reset(LzwCursor& c) {

@@ -23,3 +23,8 @@ ByteBuffer lzw_unpack(const uint8_t* stream, uint32_t stream_length, uint32_t* a
 // The most bytes a stream of stream_length bytes could decode to (every code 9 bits wide,
 // every one emitting a full entry); a larger size cannot be genuine.
 uint64_t lzw_max_unpacked_size(uint32_t stream_length);
+
+// Hands the dictionary's memory back to the system; the next decode takes it afresh. For
+// the end of start-up, after which the viewer reads few LZW entries: the dictionary's 4 MiB
+// would otherwise stay resident for the whole run.
+void lzw_release_dictionary();

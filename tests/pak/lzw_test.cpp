@@ -274,3 +274,21 @@ TEST(LzwUnpack, NothingCarriesOverFromTheLastStream) {
 }
 
 } // namespace
+
+namespace {
+
+// Releasing the dictionary's memory between streams changes nothing a decode gives: the
+// single-byte codes come back, and long strings are rebuilt.
+TEST(LzwUnpack, DecodesAfterTheDictionaryIsReleased) {
+    const std::vector<uint8_t> noise = random_bytes(50000, 12);
+    const std::vector<uint8_t> packed = lzw_pack(noise.data(), noise.size());
+    ASSERT_TRUE(decode(packed).ok);
+    lzw_release_dictionary();
+    EXPECT_EQ("A", decode(with_head(1, {0x00, 0xC1, 0x20, 0x20})).bytes);
+    lzw_release_dictionary();
+    const Decoded again = decode(packed);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(0, std::memcmp(again.bytes.data(), noise.data(), noise.size()));
+}
+
+} // namespace
