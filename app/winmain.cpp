@@ -53,7 +53,7 @@ static void run_display() {
     report_load();
     screen_load_image(IMAGE_INSTRUCTIONS);
     screen_load_image(IMAGE_CREDITS);
-    lzw_release_dictionary(); // the report pages were the LZW entries; the photographs are not
+    lzw_release_dictionary(); // start-up's loads are done; the run reads photographs from here
     main_loop_set_start_sections();
     music_start_first();
     main_loop_clear_quit();
