@@ -11,6 +11,7 @@
 #include "platform/ptc.h"
 #include "sections/gallery.h"
 #include "sections/report.h"
+#include "tests/support/sample_walk.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int KEY_A = 65;
 
 // Answers the Configuration dialog with Run, and every message box with OK.
 class RunAnswer : public DialogBackend {
@@ -39,21 +38,8 @@ public:
     }
 };
 
-std::vector<int> walk_keys() {
-    std::vector<int> keys = {KEY_A}; // leaves the instructions: report page 1
-    keys.insert(keys.end(), REPORT_PAGE_COUNT, KEY_RIGHT);
-    keys.push_back(KEY_LEFT);
-    keys.push_back(KEY_DOWN); // pictures
-    keys.insert(keys.end(), GALLERY_SIZE, KEY_RIGHT);
-    keys.push_back(KEY_LEFT);
-    keys.insert(keys.end(), {KEY_DOWN, KEY_LEFT, KEY_RIGHT});             // credits
-    keys.insert(keys.end(), {KEY_DOWN, KEY_2, KEY_TAB, KEY_1, KEY_DOWN}); // music and its songs
-    keys.insert(keys.end(), {KEY_F1, KEY_F1, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_ESCAPE});
-    return keys;
-}
-
 struct Walk {
-    std::vector<int> keys = walk_keys();
+    std::vector<int> keys = sample_walk_keys();
     size_t frames = 0;
 };
 

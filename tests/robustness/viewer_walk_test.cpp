@@ -3,6 +3,7 @@
 // through every section, every report page, every photograph and every song, then Escape.
 // scripts/test runs this program under valgrind's memcheck as well.
 #include "tests/app/viewer_harness.h"
+#include "tests/support/sample_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,12 @@
 
 namespace {
 
-constexpr int KEY_A = 65;
-
 struct Seen {
     int section;
     int page;
     int picture;
     int song;
 };
-
-// Keys one per frame from frame 1 on (frame 0 is the loading screen).
-std::vector<int> walk_keys() {
-    std::vector<int> keys = {KEY_A}; // leaves the instructions: report page 1
-    keys.insert(keys.end(), REPORT_PAGE_COUNT, KEY_RIGHT);
-    keys.push_back(KEY_LEFT);
-    keys.push_back(KEY_DOWN); // pictures
-    keys.insert(keys.end(), GALLERY_SIZE, KEY_RIGHT);
-    keys.push_back(KEY_LEFT);
-    keys.insert(keys.end(), {KEY_DOWN, KEY_LEFT, KEY_RIGHT});             // credits
-    keys.insert(keys.end(), {KEY_DOWN, KEY_2, KEY_TAB, KEY_1, KEY_DOWN}); // music and its songs
-    keys.insert(keys.end(), {KEY_F1, KEY_F1, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_ESCAPE});
-    return keys;
-}
 
 class ViewerWalk : public ::testing::Test {
 protected:
@@ -61,7 +46,7 @@ protected:
 
     TempDir dir{true};
     ScriptedDialogs dialogs;
-    std::vector<int> keys = walk_keys();
+    std::vector<int> keys = sample_walk_keys();
     std::vector<Seen> seen;
     bool songs_loaded[3] = {};
 };
