@@ -79,6 +79,11 @@ constexpr int SONG_RATE = 44100;
 constexpr int DEVICE_FRAMES = 1024;     // the viewer's audio buffer: songs start on its edges
 constexpr int REFERENCE_FRAMES = 16384; // how much of a song's beginning must match
 constexpr int SAMPLE_TOLERANCE = 4;     // rendering the same module again may differ this much
+// A song played again after it was stopped midway starts while the voices it was cut off in
+// fade out (libopenmpt ramps them down so that they do not click): up to about 600 frames
+// differ by a few dozen. The first device buffer of a start is therefore not compared; the
+// rest of the reference still pins the start to one buffer edge.
+constexpr int SETTLE_FRAMES = DEVICE_FRAMES;
 
 int usage() {
     std::fprintf(stderr, "usage: e2e_expect frame ARCHIVE SHOT.ppm (--band IMAGE | --picture "
@@ -651,7 +656,7 @@ bool matches_at(const std::vector<int16_t>& recording, size_t at,
                 const std::vector<int16_t>& reference) {
     if (at + reference.size() > recording.size())
         return false;
-    for (size_t i = 0; i < reference.size(); ++i)
+    for (size_t i = 2 * SETTLE_FRAMES; i < reference.size(); ++i)
         if (std::abs(recording[at + i] - reference[i]) > SAMPLE_TOLERANCE)
             return false;
     return true;
