@@ -270,6 +270,12 @@ bool PakArchive::read_directory() {
 // Reads the entry at offset into the list. False when it does not fit the file (with
 // stop_reason set) or memory runs out (stop_reason left null).
 bool PakArchive::read_directory_entry(uint64_t offset, uint32_t* entry_size) {
+    // The directory keeps 32-bit offsets: an entry that begins past them cannot be recorded.
+    // One that begins below 4 GiB is read wherever it ends; its data offset is taken in 64 bits.
+    if (offset > UINT32_MAX) {
+        stop_reason = "entry begins past the 4 GiB that a directory offset can address";
+        return false;
+    }
     uint8_t bytes[PAK_ENTRY_HEADER_SIZE];
     if (offset + PAK_ENTRY_HEADER_SIZE > size_on_open || !pak_seek(file, offset) ||
         !pak_read_exactly(file, bytes, sizeof bytes)) {
@@ -282,8 +288,7 @@ bool PakArchive::read_directory_entry(uint64_t offset, uint32_t* entry_size) {
         stop_reason = "entry_size is smaller than its header, names and data";
         return false;
     }
-    // Offsets are 32-bit in the directory; an entry past 4 GiB cannot be addressed.
-    if (offset + eh.entry_size > size_on_open || offset + eh.entry_size > UINT32_MAX) {
+    if (offset + eh.entry_size > size_on_open) {
         stop_reason = "entry runs past the end of the file";
         return false;
     }

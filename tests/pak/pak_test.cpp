@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -452,6 +454,62 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"entry_size_at_its_maximum",
                       good_then({"", "", bytes_of("d"), 2, -1, 0xffffffff}), 1}),
     [](const testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+
+// ---- entries around 4 GiB, in a sparse file ----
+
+// One entry header and names block (and data) written at offset.
+void put_entry_at(int fd, uint64_t offset, const char* name, uint32_t entry_size,
+                  const std::string& data) {
+    std::vector<uint8_t> bytes;
+    const uint32_t names = static_cast<uint32_t>(std::strlen(name)) + 2;
+    put_u32(&bytes, entry_size);
+    put_u32(&bytes, static_cast<uint32_t>(data.size())); // unpacked
+    put_u32(&bytes, entry_size - 64 - names);            // packed
+    put_u32(&bytes, PAK_FLAG_STORED);
+    put_u32(&bytes, 0x0100'07D1);
+    bytes.resize(64, 0);
+    bytes.insert(bytes.end(), name, name + names - 1);
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
+              pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)));
+}
+
+struct Far {
+    uint32_t b_size; // entry_size of "b", which begins at B_OFFSET
+    int32_t count;   // entry_count in the header
+    int expected;    // entries in the directory
+    bool problem;    // whether the directory stops early
+};
+
+// Directory offsets are 32 bits wide: an entry that begins below 4 GiB is read wherever it
+// ends, and the first one that begins past it ends the directory.
+TEST_F(PakArchiveTest, EntriesBeginningBelow4GiBAreReadWhereverTheyEnd) {
+    constexpr uint64_t B_OFFSET = 0xFFFF0000;
+    constexpr uint64_t FOUR_GIB = uint64_t{1} << 32;
+    for (const Far& c : {Far{static_cast<uint32_t>(FOUR_GIB - B_OFFSET), 2, 2, false},
+                         Far{0x20000, 2, 2, false}, Far{0x20000, 3, 2, true}}) {
+        std::remove(path.c_str());
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::vector<uint8_t> header = header_bytes(c.count);
+        ASSERT_EQ(64, pwrite(fd, header.data(), header.size(), 0));
+        put_entry_at(fd, 64, "a", static_cast<uint32_t>(B_OFFSET - 64), "AAAA");
+        put_entry_at(fd, B_OFFSET, "b", c.b_size, "BBBB");
+        const uint64_t c_offset = B_OFFSET + c.b_size;
+        put_entry_at(fd, c_offset, "c", 71, "CCCC");
+        ASSERT_EQ(0, ftruncate(fd, static_cast<off_t>(c_offset + 71)));
+        ::close(fd);
+
+        ASSERT_TRUE(archive.open(path.c_str())) << c.b_size;
+        EXPECT_EQ(c.expected, archive.directory()->size()) << c.b_size;
+        EXPECT_EQ(c.problem, archive.directory_problem() != nullptr) << c.b_size;
+        EXPECT_EQ("AAAA", read_as_text(archive, "a"));
+        EXPECT_EQ("BBBB", read_as_text(archive, "b")) << c.b_size;
+        EXPECT_EQ(-1, archive.find("c"));
+        archive.close();
+    }
+}
 
 // ---- the process-wide archive ----
 
