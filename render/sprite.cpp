@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 Sprite::Sprite(const uint32_t* pixels, int width, int height, uint32_t flags) {
@@ -64,8 +65,11 @@ SpriteClip Sprite::clip(int destination_width, int destination_height, int x, in
         sx1 = destination_width - dx + sx0 - 1;
     if (dy + (sy1 - sy0 + 1) > destination_height)
         sy1 = destination_height - dy + sy0 - 1;
-    if (sx1 < sx0 || sy1 < sy0)
-        return SpriteClip{0, -1, 0, -1, static_cast<int>(dx), static_cast<int>(dy)};
+    // A range that does not fit an int lies wholly outside the destination: say so with an
+    // empty range rather than a wrapped one.
+    for (int64_t value : {sx0, sx1, sy0, sy1})
+        if (value < INT32_MIN || value > INT32_MAX)
+            return SpriteClip{0, -1, 0, -1, static_cast<int>(dx), static_cast<int>(dy)};
     return SpriteClip{static_cast<int>(sx0), static_cast<int>(sx1), static_cast<int>(sy0),
                       static_cast<int>(sy1), static_cast<int>(dx),  static_cast<int>(dy)};
 }

@@ -128,10 +128,11 @@ TEST(Sprite, EmptyAndRefusedImagesDrawNothing) {
 struct ClipCase {
     int x, y;
     bool draws;
-    SpriteClip clip; // when it draws
+    SpriteClip clip; // every range and the destination start, drawn or not
 };
 
-// A 64 x 32 sprite on a 100 x 80 destination.
+// A 64 x 32 sprite on a 100 x 80 destination. Where nothing is drawn the ranges are still the
+// ones the clipping steps give; only ranges too wide for an int become the empty 0..-1.
 const ClipCase CLIP_CASES[] = {
     {0, 0, true, {0, 63, 0, 31, 0, 0}},
     {10, 20, true, {0, 63, 0, 31, 10, 20}},
@@ -142,30 +143,30 @@ const ClipCase CLIP_CASES[] = {
     {99, 79, true, {0, 0, 0, 0, 99, 79}},     // the last pixel only
     {-63, -31, true, {63, 63, 31, 31, 0, 0}}, // the first pixel only
     {-20, -10, true, {20, 63, 10, 31, 0, 0}}, // both
-    {100, 0, false, {}},                      // x = destination width
-    {0, 80, false, {}},                       // y = destination height
-    {-64, 0, false, {}},                      // x = -width
-    {0, -32, false, {}},                      // y = -height
-    {INT_MAX, INT_MAX, false, {}},
-    {INT_MIN, INT_MIN, false, {}},
-    {INT_MIN, 0, false, {}},
+    {100, 0, false, {0, -1, 0, 31, 100, 0}},  // x = destination width
+    {0, 80, false, {0, 63, 0, -1, 0, 80}},    // y = destination height
+    {-64, 0, false, {64, 63, 0, 31, 0, 0}},   // x = -width
+    {0, -32, false, {0, 63, 32, 31, 0, 0}},   // y = -height
+    {150, 100, false, {0, -51, 0, -21, 150, 100}},
+    {INT_MAX, INT_MAX, false, {0, 99 - INT_MAX, 0, 79 - INT_MAX, INT_MAX, INT_MAX}},
+    {INT_MIN, INT_MIN, false, {0, -1, 0, -1, 0, 0}},
+    {INT_MIN, 0, false, {0, -1, 0, -1, 0, 0}},
 };
 
 TEST(SpriteClip, Table) {
     const std::vector<uint32_t> image = random_pixels(64 * 32, 6);
     const Sprite sprite(image.data(), 64, 32, 0);
     for (const ClipCase& c : CLIP_CASES) {
+        SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ")");
         const SpriteClip got = sprite.clip(100, 80, c.x, c.y);
         const bool draws = got.sx0 <= got.sx1 && got.sy0 <= got.sy1;
-        EXPECT_EQ(draws, c.draws) << "at (" << c.x << ", " << c.y << ")";
-        if (draws && c.draws) {
-            EXPECT_EQ(got.sx0, c.clip.sx0) << c.x << ", " << c.y;
-            EXPECT_EQ(got.sx1, c.clip.sx1) << c.x << ", " << c.y;
-            EXPECT_EQ(got.sy0, c.clip.sy0) << c.x << ", " << c.y;
-            EXPECT_EQ(got.sy1, c.clip.sy1) << c.x << ", " << c.y;
-            EXPECT_EQ(got.dx, c.clip.dx) << c.x << ", " << c.y;
-            EXPECT_EQ(got.dy, c.clip.dy) << c.x << ", " << c.y;
-        }
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(got.sx0, c.clip.sx0);
+        EXPECT_EQ(got.sx1, c.clip.sx1);
+        EXPECT_EQ(got.sy0, c.clip.sy0);
+        EXPECT_EQ(got.sy1, c.clip.sy1);
+        EXPECT_EQ(got.dx, c.clip.dx);
+        EXPECT_EQ(got.dy, c.clip.dy);
     }
 }
 
