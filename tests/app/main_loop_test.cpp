@@ -52,7 +52,7 @@ TEST_F(ViewerTest, HighlightIsDrawnAtItsOwnSize) {
     ASSERT_EQ(run(one_per_frame({KEY_A, KEY_DOWN, KEY_DOWN, KEY_DOWN})), 0);
     for (int section = SECTION_REPORT; section <= SECTION_MUSIC; ++section) {
         const Frame& frame = frames[static_cast<size_t>(section) + 2];
-        const HighlightSpec& h = HIGHLIGHTS[section];
+        const HighlightImage& h = HIGHLIGHTS[section];
         uint32_t lit = rgb(colour_of(h.name));
         int x = MENU_X, y = MENU_Y[section];
         EXPECT_EQ(lit_entry(frame), section);

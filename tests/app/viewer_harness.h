@@ -30,11 +30,11 @@
 constexpr int FLARE_SIZE = 16;
 constexpr int FLARE_X[3] = {0, 562, 547};
 constexpr int FLARE_Y[3] = {72, 515, 10};
-struct HighlightSpec {
+struct HighlightImage {
     const char* name;
     int w, h; // each of its own size
 };
-constexpr HighlightSpec HIGHLIGHTS[MENU_SIZE] = {
+constexpr HighlightImage HIGHLIGHTS[MENU_SIZE] = {
     {"report-hilite.tga", 180, 20},
     {"pictures-hilite.tga", 170, 21},
     {"credits-hilite.tga", 160, 22},
@@ -47,10 +47,10 @@ constexpr int MENU_Y[MENU_SIZE] = {9, 33, 56, 80};
 constexpr uint32_t BACKGROUND_OUTSIDE = 0xff406080;
 constexpr uint32_t BACKGROUND_BAND = 0xff608040;
 // Pictures written by the full set: number -> width x height.
-struct PictureSpec {
+struct PictureSize {
     int number, w, h;
 };
-const std::vector<PictureSpec> PICTURES = {
+const std::vector<PictureSize> PICTURES = {
     {1, 800, 450}, {2, 800, 450}, {3, 800, 300}, {4, 640, 480},
     {5, 600, 450}, {6, 320, 240}, {7, 800, 450}, {38, 400, 450},
 };
@@ -86,13 +86,13 @@ inline void write_content_set(const std::vector<std::string>& skip = {}) {
         if (wanted(name))
             write_solid_tga(name, FLARE_SIZE, FLARE_SIZE);
     }
-    for (const HighlightSpec& h : HIGHLIGHTS)
+    for (const HighlightImage& h : HIGHLIGHTS)
         if (wanted(h.name))
             write_solid_tga(h.name, h.w, h.h);
     for (int n = 1; n <= REPORT_PAGE_COUNT; ++n)
         if (wanted(page_name(n)))
             write_solid_tga(page_name(n), 800, 450);
-    for (const PictureSpec& p : PICTURES)
+    for (const PictureSize& p : PICTURES)
         if (wanted(picture_name(p.number)))
             write_solid_jpeg(picture_name(p.number), p.w, p.h);
     for (int i = 0; i < 3; ++i)
