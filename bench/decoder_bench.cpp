@@ -3,6 +3,7 @@
 // the bytes) is measured, against a memcpy of the same decoded pixel bytes between reused
 // buffers. LoadJpeg on the 38 photographs, against a direct libjpeg-turbo decode of the same
 // bytes (already in memory) into a reused RGB buffer.
+#include "bench/bench_archive.h"
 #include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "resources/jpeg.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,37 +63,16 @@ double total_pixels(const std::vector<Picture>& set) {
     return total;
 }
 
-// The artwork stored (not packed) in an archive of its own, opened as the process-wide one.
-class StoredArtwork {
-public:
-    StoredArtwork() {
-        char pattern[] = "/tmp/tarnholm-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-        std::vector<PakSourceEntry> entries;
-        for (const Picture& p : targa_set())
-            entries.push_back({p.name, "", p.bytes, PackMethod::Stored});
-        const std::string path = folder + "/data.vsk";
-        std::string error;
-        if (!pak_write_archive(path.c_str(), entries, PakDate{2001, 6, 18}, &error) ||
-            !pak_init(path.c_str(), "/nonexistent/")) {
-            std::fprintf(stderr, "cannot make the artwork archive: %s\n", error.c_str());
-            std::abort();
-        }
-    }
-    ~StoredArtwork() {
-        pak_shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-private:
-    std::string folder;
-};
+// The artwork as archive entries, stored (not packed), so that only decoding is measured.
+std::vector<PakSourceEntry> stored_artwork() {
+    std::vector<PakSourceEntry> entries;
+    for (const Picture& p : targa_set())
+        entries.push_back({p.name, "", p.bytes, PackMethod::Stored});
+    return entries;
+}
 
 void BM_LoadTarga(benchmark::State& state) {
-    StoredArtwork archive;
+    BenchArchive archive(stored_artwork());
     for (auto _ : state) {
         for (const Picture& p : targa_set()) {
             std::unique_ptr<RawImage> image = LoadTarga(p.name.c_str());

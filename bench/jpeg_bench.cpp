@@ -1,6 +1,7 @@
 // Decoding an 800 x 450 photograph: the viewer's road (LoadJpeg from the archive, and the
 // in-memory decoder it ends in) against a direct libjpeg-turbo decode of the same bytes into
 // an RGB buffer. Repetitions are interleaved at random and the medians' ratios printed last.
+#include "bench/bench_archive.h"
 #include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "resources/jpeg.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,34 +55,6 @@ const std::vector<uint8_t>& photograph_jpeg() {
     return bytes;
 }
 
-// The photograph stored in an archive in a fresh folder, opened as the process-wide archive.
-class PhotographArchive {
-public:
-    PhotographArchive() {
-        char pattern[] = "/tmp/tarnholm-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-        const std::string archive = folder + "/data.vsk";
-        std::string error;
-        if (!pak_write_archive(archive.c_str(),
-                               {{"1.jpg", "", photograph_jpeg(), PackMethod::Stored}},
-                               PakDate{2001, 0, 1}, &error) ||
-            !pak_init(archive.c_str(), (folder + "/data/").c_str())) {
-            std::fprintf(stderr, "cannot make the benchmark archive: %s\n", error.c_str());
-            std::abort();
-        }
-    }
-    ~PhotographArchive() {
-        pak_shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-private:
-    std::string folder;
-};
-
 // A plain libjpeg-turbo decode: the library's own memory source, default parameters, every
 // row straight into one RGB image.
 void BM_DirectTurboDecode(benchmark::State& state) {
@@ -107,7 +79,7 @@ void BM_JpegDecodeFromMemory(benchmark::State& state) {
 }
 
 void BM_LoadJpegFromArchive(benchmark::State& state) {
-    PhotographArchive archive;
+    BenchArchive archive({{"1.jpg", "", photograph_jpeg(), PackMethod::Stored}});
     for (auto _ : state) {
         auto image = LoadJpeg("1.jpg");
         if (!image)

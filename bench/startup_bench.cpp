@@ -160,9 +160,8 @@ std::vector<EntryPlace> startup_entries() {
         const PakEntry* e = archive.directory()->at(archive.find(name.c_str()));
         if (!e)
             std::abort();
-        places.push_back({uint64_t{e->offset} + PAK_ENTRY_HEADER_SIZE + std::strlen(e->name) + 1 +
-                              std::strlen(e->extra) + 1,
-                          e->packed_size, e->unpacked_size, pak_entry_method(e->flags),
+        places.push_back({pak_data_offset(*e), e->packed_size, e->unpacked_size,
+                          pak_entry_method(e->flags),
                           name.size() > 4 && name.compare(name.size() - 4, 4, ".tga") == 0});
     }
     return places;

@@ -365,8 +365,7 @@ static ByteBuffer pak_fail(const char** why, const char* reason) {
     return nullptr;
 }
 
-// The entry's data follows its two texts; the offset is taken from them, not entry_size.
-static uint64_t pak_data_offset(const PakEntry& entry) {
+uint64_t pak_data_offset(const PakEntry& entry) {
     return uint64_t{entry.offset} + PAK_ENTRY_HEADER_SIZE + std::strlen(entry.name) + 1 +
            std::strlen(entry.extra) + 1;
 }

@@ -64,6 +64,10 @@ struct PakEntry {
     uint32_t flags;
 };
 
+// Where the entry's data begins in the file: after its header and its two texts (taken from
+// the texts, not from entry_size).
+uint64_t pak_data_offset(const PakEntry& entry);
+
 // Growable array of directory records; owns the records' texts.
 class PakEntryList {
 public:

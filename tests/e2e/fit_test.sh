@@ -12,9 +12,6 @@ expect=${2:?$usage}
 archive=${3:?$usage}
 screen=${4:?$usage}
 shots=${5:-}
-TITLE="Tarnholm 2001 Zaridudoduv"
-START_TIMEOUT=120
-KEY_TIMEOUT=20
 
 e2e_start_x "${screen}x24"
 cp "$archive" "$E2E_WORK/data.vsk" || e2e_fail "cannot copy $archive"

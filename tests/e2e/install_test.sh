@@ -11,8 +11,6 @@ usage="usage: install_test.sh <cmake> <build folder> <e2e_expect>"
 cmake=${1:?$usage}
 build=${2:?$usage}
 expect=${3:?$usage}
-TITLE="Tarnholm 2001 Zaridudoduv"
-START_TIMEOUT=120
 
 e2e_require convert identify desktop-file-validate
 e2e_init

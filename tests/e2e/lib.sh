@@ -21,6 +21,9 @@ E2E_ARCHIVE=""                 # the archive the program shows, for e2e_wait_scr
 E2E_SHOTS=""                   # where a failed e2e_wait_screen keeps its pictures
 E2E_MATCH=""                   # what e2e_expect said of the last screen that matched
 E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)} # names the pictures a failure keeps
+TITLE="Tarnholm 2001 Zaridudoduv"  # the viewer's window
+START_TIMEOUT=120              # from Run to the viewer's window (the sanitizers are slow)
+KEY_TIMEOUT=20                 # from a key to the frame that shows it
 e2e_log() {
     echo "e2e: $*" >&2
 }

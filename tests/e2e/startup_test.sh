@@ -14,7 +14,6 @@ app=${1:?$usage}
 shots=${2:-}
 archive=${3:-}
 mode=${4:-fullscreen}
-TITLE="Tarnholm 2001 Zaridudoduv"
 
 # The colour of one pixel of a picture as "red,green,blue" (black is "0,0,0").
 pixel() {

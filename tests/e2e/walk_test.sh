@@ -15,9 +15,6 @@ app=${1:?$usage}
 expect=${2:?$usage}
 archive=${3:?$usage}
 shots=${4:?$usage}
-TITLE="Tarnholm 2001 Zaridudoduv"
-START_TIMEOUT=120 # loading the report, slow under the sanitizers
-KEY_TIMEOUT=20    # from a key to the frame that shows it
 EXIT_TIMEOUT=2    # from Escape to the end of the process
 
 e2e_require convert

@@ -273,10 +273,6 @@ TEST(LzwUnpack, NothingCarriesOverFromTheLastStream) {
         decode(StreamBuilder(2).code(256).code(300).code('b').code(258).code(257).bytes()).bytes);
 }
 
-} // namespace
-
-namespace {
-
 // Releasing the dictionary's memory between streams changes nothing a decode gives: the
 // single-byte codes come back, and long strings are rebuilt.
 TEST(LzwUnpack, DecodesAfterTheDictionaryIsReleased) {

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<uint8_t> png = png_encode(APP_ICON_SIZE, APP_ICON_SIZE, app_icon_pixels());
-    FILE* file = std::fopen(argv[1], "wb");
-    if (png.empty() || !file) {
+    FILE* file = png.empty() ? nullptr : std::fopen(argv[1], "wb");
+    if (!file) {
         std::fprintf(stderr, "mkicon: cannot write %s\n", argv[1]);
         return 1;
     }
