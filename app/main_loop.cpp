@@ -1,7 +1,7 @@
 // The frame pipeline and the key handling.
 #include "app/main_loop.h"
 
-#include "app/music.h"
+#include "app/songs.h"
 #include "render/flares.h"
 #include "sections/gallery.h"
 #include "sections/report.h"
@@ -100,7 +100,7 @@ static void main_loop_apply_key(int code) {
     if (!stepped)
         section_draw(current_section, STEP_STAY);
     if (current_section == SECTION_MUSIC)
-        music_song_key(code);
+        songs_key(code);
 }
 
 void main_loop_handle_key(int code) {
@@ -117,7 +117,7 @@ static void main_loop_handle_waiting_key(DisplayConsole& console) {
 
 static void main_loop_draw_flares(PixelSurface& frame) {
     auto* pixels = static_cast<uint32_t*>(frame.lock());
-    flares_draw_pulsing(pixels, frame.width(), frame.height(), music_current_song());
+    flares_draw_pulsing(pixels, frame.width(), frame.height(), songs_current());
     frame.unlock();
 }
 
@@ -125,10 +125,7 @@ void main_loop_compose_frame() {
     PixelSurface& frame = *screen_frame();
     screen_draw_background(frame);
     menu_draw(frame, current_section);
-    screen_content()->copy(*screen_staging());
-    screen_staging()->copy_area(
-        frame, ScreenRect(0, 0, CONTENT_WIDTH, CONTENT_HEIGHT),
-        ScreenRect(0, CONTENT_TOP, CONTENT_WIDTH, CONTENT_TOP + CONTENT_HEIGHT));
+    screen_copy_content_to_frame();
     main_loop_draw_flares(frame);
 }
 

@@ -5,6 +5,8 @@
 #include "render/image_surface.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 static std::unique_ptr<PixelSurface> frame_surface;   // the frame under construction
 static std::unique_ptr<PixelSurface> content_surface; // what the current section shows
@@ -12,38 +14,26 @@ static std::unique_ptr<PixelSurface> staging_surface; // per-frame copy of conte
 
 static std::unique_ptr<PixelSurface> shell_images[IMAGE_COUNT]; // null: not loaded
 static const char* const shell_image_names[IMAGE_COUNT] = {
-    "background.tga",
-    "music.tga",
-    "instructions.tga",
-    "credits.tga",
+    BACKGROUND_IMAGE,
+    MUSIC_IMAGE,
+    INSTRUCTIONS_IMAGE,
+    CREDITS_IMAGE,
 };
 
-static MenuButton menu_buttons[MENU_SIZE] = {
-    {nullptr, 592, 9},  // SECTION_REPORT
-    {nullptr, 592, 33}, // SECTION_PICTURES
-    {nullptr, 592, 56}, // SECTION_CREDITS
-    {nullptr, 592, 80}, // SECTION_MUSIC
+struct MenuButton {
+    std::unique_ptr<PixelSurface> highlight; // null when the image could not be loaded
+    int32_t x, y;                            // top-left corner on the screen
 };
+static MenuButton menu_buttons[MENU_SIZE]; // indexed by section
 
-// The highlights' names and the order they are loaded in.
-struct MenuLoad {
-    int index;
-    const char* name;
-};
-static const MenuLoad menu_load_order[MENU_SIZE] = {
-    {SECTION_PICTURES, "pictures-hilite.tga"},
-    {SECTION_REPORT, "report-hilite.tga"},
-    {SECTION_MUSIC, "music-hilite.tga"},
-    {SECTION_CREDITS, "credits-hilite.tga"},
-};
-
-static const ScreenRect content_band_on_screen(0, CONTENT_TOP, CONTENT_WIDTH,
-                                               CONTENT_TOP + CONTENT_HEIGHT);
+static const ScreenRect content_band_on_screen(0, CONTENT_TOP, CONTENT_WIDTH, CONTENT_BOTTOM);
 static const ScreenRect content_band_in_surface(0, 0, CONTENT_WIDTH, CONTENT_HEIGHT);
 
 void menu_load() {
-    for (const MenuLoad& entry : menu_load_order)
-        menu_buttons[entry.index].highlight = load_surface(entry.name);
+    for (int index : MENU_LOAD_ORDER) {
+        const MenuPlace& place = MENU_PLACES[index];
+        menu_buttons[index] = MenuButton{load_surface(place.highlight), place.x, place.y};
+    }
 }
 
 void menu_draw(PixelSurface& target, int section) {
@@ -58,16 +48,8 @@ void menu_draw(PixelSurface& target, int section) {
     }
 }
 
-const MenuButton& menu_button(int index) {
-    return menu_buttons[std::clamp(index, 0, MENU_SIZE - 1)];
-}
-
 void screen_load_image(ShellImage which) {
     shell_images[which] = load_surface(shell_image_names[which]);
-}
-
-const PixelSurface* screen_image(ShellImage which) {
-    return shell_images[which].get();
 }
 
 void screen_create_frame() {
@@ -93,8 +75,14 @@ PixelSurface* screen_content() {
     return content_surface.get();
 }
 
-PixelSurface* screen_staging() {
-    return staging_surface.get();
+int screen_surface_count() {
+    return int{frame_surface != nullptr} + int{content_surface != nullptr} +
+           int{staging_surface != nullptr};
+}
+
+void screen_copy_content_to_frame() {
+    content_surface->copy(*staging_surface);
+    staging_surface->copy_area(*frame_surface, content_band_in_surface, content_band_on_screen);
 }
 
 static void fill_black(PixelSurface& target) {
@@ -132,7 +120,7 @@ static void loading_screen_draw_flares(PixelSurface& frame) {
 void loading_screen_show(DisplayConsole& console) {
     screen_load_image(IMAGE_BACKGROUND);
     flares_load();
-    std::unique_ptr<PixelSurface> loading_image = load_surface("loading.tga");
+    std::unique_ptr<PixelSurface> loading_image = load_surface(LOADING_IMAGE);
     screen_create_frame();
     screen_draw_background(*frame_surface);
     if (loading_image)

@@ -3,43 +3,18 @@
 // The working surfaces are the entry point's: it creates and releases them through here.
 #pragma once
 
+#include "app/layout.h"
 #include "platform/ptc.h"
-
-#include <cstdint>
-#include <memory>
-
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int CONTENT_WIDTH = 800;
-constexpr int CONTENT_HEIGHT = 450;
-constexpr int CONTENT_TOP = 132; // the content band is (0, 132, 800, 582) of the screen
-
-// The sections; 0 to 3 are also the menu's entries, top to bottom.
-constexpr int SECTION_HELP = -1;
-constexpr int SECTION_REPORT = 0;
-constexpr int SECTION_PICTURES = 1;
-constexpr int SECTION_CREDITS = 2;
-constexpr int SECTION_MUSIC = 3;
-constexpr int MENU_SIZE = 4;
-
-struct MenuButton {
-    std::unique_ptr<PixelSurface> highlight; // null when the image could not be loaded
-    int32_t x, y;                            // top-left corner on the screen
-};
 
 // Loads the four highlights, in the order pictures, report, music, credits.
 void menu_load();
 // Draws the highlight of section's entry at its own size onto target; none for SECTION_HELP
 // or an entry whose image is missing.
 void menu_draw(PixelSurface& target, int section);
-// The entry of a section 0-3 (tests).
-const MenuButton& menu_button(int index);
 
 // The shell's whole-screen and whole-band images, loaded once by start-up.
 enum ShellImage { IMAGE_BACKGROUND, IMAGE_MUSIC, IMAGE_INSTRUCTIONS, IMAGE_CREDITS, IMAGE_COUNT };
 void screen_load_image(ShellImage which);
-// Null when the image is not loaded.
-const PixelSurface* screen_image(ShellImage which);
 
 // frame_surface (800 x 600), created by the loading screen.
 void screen_create_frame();
@@ -47,9 +22,14 @@ void screen_create_frame();
 void screen_create_content();
 // Releases staging_surface, content_surface and frame_surface, those that exist, in this order.
 void screen_release_surfaces();
+// The frame, locked for the flares and copied to the console.
 PixelSurface* screen_frame();
+// The content surface, which the sections draw into.
 PixelSurface* screen_content();
-PixelSurface* screen_staging();
+// Copies content_surface whole onto staging_surface, and that into the frame's content band.
+void screen_copy_content_to_frame();
+// How many of the three working surfaces exist (tests).
+int screen_surface_count();
 
 // Loads the background, the flares and the loading image, creates frame_surface, composes the
 // loading screen with the flares at full strength, loads the menu, presents the frame and

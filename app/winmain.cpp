@@ -3,8 +3,8 @@
 
 #include "app/config_dialog.h"
 #include "app/main_loop.h"
-#include "app/music.h"
 #include "app/screen.h"
+#include "app/songs.h"
 #include "pak/lzw.h"
 #include "pak/pak.h"
 #include "render/flares.h"
@@ -48,14 +48,14 @@ static void run_display() {
 
     screen_load_image(IMAGE_MUSIC);
     screen_create_content();
-    music_load_songs();
-    music_select_first();
+    songs_load();
+    songs_select_first();
     report_load();
     screen_load_image(IMAGE_INSTRUCTIONS);
     screen_load_image(IMAGE_CREDITS);
     lzw_release_dictionary(); // start-up's loads are done; the run reads photographs from here
     main_loop_set_start_sections();
-    music_start_first();
+    songs_start_first();
     main_loop_clear_quit();
 
     content_clear();
@@ -82,15 +82,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
         MessageBoxA(nullptr, "Error initializing Vessko file system", "Error", MB_ICONERROR);
         return 0;
     }
-    music_init();
-    music_clear_handles();
+    songs_init_sound();
+    songs_clear_handles();
     try {
         run_display();
     } catch (ptc::DynamicError& error) {
-        music_stop_for_error();
+        songs_stop_for_error();
         if (std::strcmp(error.message(), "quit") != 0)
             error.report();
     }
-    music_shutdown();
+    songs_shutdown();
     return 0;
 }

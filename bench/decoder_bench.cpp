@@ -7,6 +7,7 @@
 #include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "resources/jpeg.h"
+#include "resources/resource_loader.h"
 #include "resources/targa.h"
 #include "tools/vsk/pak_writer.h"
 

@@ -4,8 +4,8 @@
 // memcpy calls of the same sizes between buffers of the same sizes: the copies the pipeline
 // cannot do without.
 #include "app/main_loop.h"
-#include "app/music.h"
 #include "app/screen.h"
+#include "app/songs.h"
 #include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "render/flares.h"
@@ -41,7 +41,7 @@ public:
         report_load();
         screen_load_image(IMAGE_INSTRUCTIONS);
         main_loop_set_start_sections();
-        music_select_first();
+        songs_select_first();
         content_clear();
         flares_start_timer();
         main_loop_handle_key(KEY_ENTER); // leaves the instructions for the report

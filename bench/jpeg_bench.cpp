@@ -5,6 +5,7 @@
 #include "bench/bench_table.h"
 #include "pak/pak.h"
 #include "resources/jpeg.h"
+#include "resources/resource_loader.h"
 #include "tools/imagefile/image_write.h"
 #include "tools/vsk/pak_writer.h"
 

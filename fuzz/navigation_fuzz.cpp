@@ -7,8 +7,8 @@
 // navigation rules kept here in their plainest form, and the gallery's cache and queue
 // against their limits.
 #include "app/main_loop.h"
-#include "app/music.h"
 #include "app/screen.h"
+#include "app/songs.h"
 #include "fuzz/fuzz_check.h"
 #include "pak/pak.h"
 #include "sections/gallery.h"
@@ -152,7 +152,7 @@ void check_against(const Model& model) {
     FUZZ_CHECK(report_current_page() >= 0 && report_current_page() < REPORT_PAGE_COUNT);
     FUZZ_CHECK(report_current_page() == model.page);
     FUZZ_CHECK(gallery_current_index() == model.picture);
-    FUZZ_CHECK(music_current_song() == model.song);
+    FUZZ_CHECK(songs_current() == model.song);
 }
 
 // At most three pictures, all of them the one on show or its neighbours; at most two queued,
@@ -180,7 +180,7 @@ void start_state() {
     gallery_set_kind(UNKNOWN_KIND, 9);
     main_loop_set_start_sections();
     main_loop_clear_quit();
-    music_select_first();
+    songs_select_first();
     while (report_current_page() != 0)
         report_show(*screen_content(), REPORT_NEXT);
 }

@@ -4,6 +4,7 @@
 // as a loose file through LoadTarga must give the same picture.
 #include "fuzz/fuzz_check.h"
 #include "pak/pak.h"
+#include "resources/resource_loader.h"
 #include "resources/targa.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "pak/lzw.h"
 
 #include "pak/byte_order.h"
+#include "platform/large_buffer.h"
 
 #include <array>
 #include <cstring>
-#include <sys/mman.h>
 
 // Everything on the decoding path is inlined into one loop, so the cursor lives in
 // registers rather than being reloaded after every byte written to the output.
@@ -33,13 +33,10 @@ struct LzwCursor {
     uint32_t out_pos;
 };
 
-constexpr size_t HUGE_PAGE = size_t{1} << 21;
-
 // Aligned to a huge page so that the first touch of its 4 MiB costs a few faults, not a
 // thousand.
 struct alignas(HUGE_PAGE) LzwState {
     LzwEntry dictionary[LZW_MAX_CODES];
-    LzwCursor cursor; // copied into a local while a stream decodes
 };
 
 // Bit i of the index moved to bit 11 - i: a code read most significant bit first turned
@@ -64,7 +61,7 @@ const LzwEntry lzw_empty{}; // what every code at or above next_code stands for
 } // namespace
 
 static void lzw_prepare_dictionary() {
-    madvise(&lzw.dictionary, sizeof lzw.dictionary & ~(HUGE_PAGE - 1), MADV_HUGEPAGE);
+    large_region_advise_huge(&lzw.dictionary, sizeof lzw.dictionary);
     for (uint32_t c = 0; c < 256; ++c) {
         lzw.dictionary[c].length = 1;
         lzw.dictionary[c].bytes[0] = static_cast<uint8_t>(c);
@@ -73,8 +70,8 @@ static void lzw_prepare_dictionary() {
 }
 
 void lzw_release_dictionary() {
-    // The pages read back as zeros; the literals are set again before the next decode.
-    madvise(&lzw.dictionary, sizeof lzw.dictionary & ~size_t{4095}, MADV_DONTNEED);
+    // Whatever the pages hold afterwards, the literals are set again before the next decode.
+    large_region_discard(&lzw.dictionary, sizeof lzw.dictionary);
     lzw_ready = false;
 }
 
@@ -267,11 +264,7 @@ ByteBuffer lzw_unpack(const uint8_t* stream, uint32_t stream_length, uint32_t* a
     c.output_size = size;
     c.out_pos = 0;
     lzw_reset(c);
-    const char* failure = lzw_decode_codes(c);
-    c.input = nullptr;
-    c.output = nullptr;
-    lzw.cursor = c;
-    if (failure)
+    if (const char* failure = lzw_decode_codes(c))
         return lzw_fail(why, failure);
     // An end code may come before the announced size; the rest is zero, never stale memory.
     std::memset(output.get() + c.out_pos, 0, size - c.out_pos);

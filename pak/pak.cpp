@@ -1,14 +1,14 @@
 #include "pak/pak.h"
 
-#include "pak/byte_order.h"
 #include "pak/lzw.h"
+#include "platform/file_io.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
-#include <sys/types.h>
 #include <zlib.h>
 
 // Deflate's best case: a 258-byte match in two bits.
@@ -17,92 +17,23 @@ constexpr uint64_t ZLIB_MAX_RATIO = 1032;
 constexpr uint32_t PAK_MAX_UNPACKED = 0x7fffffff;
 // Names block: at least the two NULs.
 constexpr uint32_t PAK_MIN_NAMES_BLOCK = 2;
+static const char PAK_OUT_OF_MEMORY[] = "out of memory";
 
 static PakArchive pak_archive;                       // the process-wide archive
 static bool pak_available = false;                   // pak_init opened pak_archive
 static char pak_fallback_dir[PAK_FALLBACK_DIR_SIZE]; // loose files' folder, with its separator
 
-// ---- on-disk records ----
+// The one way an operation here fails: the reason goes to the caller who asked for it, and
+// the result converts to what the failing function returns, false or a null buffer.
+struct PakFailure {
+    operator bool() const { return false; }
+    operator ByteBuffer() const { return nullptr; }
+};
 
-static void pak_date_encode(const PakDate& date, uint8_t* out) {
-    le_write_u16(out, date.year);
-    out[2] = date.month;
-    out[3] = date.day;
-}
-
-static PakDate pak_date_decode(const uint8_t* in) {
-    return PakDate{le_read_u16(in), in[2], in[3]};
-}
-
-void pak_header_encode(const PakHeader& header, uint8_t out[PAK_HEADER_SIZE]) {
-    std::memcpy(out, header.magic, 8);
-    le_write_u32(out + 8, header.version);
-    pak_date_encode(header.date1, out + 12);
-    pak_date_encode(header.date2, out + 16);
-    le_write_u32(out + 20, static_cast<uint32_t>(header.entry_count));
-    std::memcpy(out + 24, header.reserved, sizeof header.reserved);
-}
-
-PakHeader pak_header_decode(const uint8_t in[PAK_HEADER_SIZE]) {
-    PakHeader header{};
-    std::memcpy(header.magic, in, 8);
-    header.version = le_read_u32(in + 8);
-    header.date1 = pak_date_decode(in + 12);
-    header.date2 = pak_date_decode(in + 16);
-    header.entry_count = static_cast<int32_t>(le_read_u32(in + 20));
-    std::memcpy(header.reserved, in + 24, sizeof header.reserved);
-    return header;
-}
-
-void pak_entry_header_encode(const PakEntryHeader& header, uint8_t out[PAK_ENTRY_HEADER_SIZE]) {
-    std::memset(out, 0, PAK_ENTRY_HEADER_SIZE);
-    le_write_u32(out, header.entry_size);
-    le_write_u32(out + 4, header.unpacked_size);
-    le_write_u32(out + 8, header.packed_size);
-    le_write_u32(out + 12, header.flags);
-    pak_date_encode(header.date, out + 16);
-}
-
-PakEntryHeader pak_entry_header_decode(const uint8_t in[PAK_ENTRY_HEADER_SIZE]) {
-    PakEntryHeader header{};
-    header.entry_size = le_read_u32(in);
-    header.unpacked_size = le_read_u32(in + 4);
-    header.packed_size = le_read_u32(in + 8);
-    header.flags = le_read_u32(in + 12);
-    header.date = pak_date_decode(in + 16);
-    return header;
-}
-
-PakDate pak_date_from_time(int64_t unix_seconds) {
-    const time_t t = static_cast<time_t>(unix_seconds);
-    tm broken{};
-    if (!gmtime_r(&t, &broken))
-        return PakDate{0, 0, 0};
-    return PakDate{static_cast<uint16_t>(broken.tm_year + 1900),
-                   static_cast<uint8_t>(broken.tm_mon), static_cast<uint8_t>(broken.tm_mday)};
-}
-
-uint32_t pak_entry_method(uint32_t flags) {
-    if (flags & PAK_FLAG_STORED)
-        return PAK_FLAG_STORED;
-    if (flags & PAK_FLAG_LZW)
-        return PAK_FLAG_LZW;
-    if (flags & PAK_FLAG_ZLIB)
-        return PAK_FLAG_ZLIB;
-    return 0;
-}
-
-const char* pak_method_name(uint32_t flags) {
-    switch (pak_entry_method(flags)) {
-    case PAK_FLAG_STORED:
-        return "stored";
-    case PAK_FLAG_LZW:
-        return "lzw";
-    case PAK_FLAG_ZLIB:
-        return "zlib";
-    default:
-        return "unreadable";
-    }
+static PakFailure pak_fail(const char** why, const char* reason) {
+    if (why)
+        *why = reason;
+    return {};
 }
 
 // ---- the directory list ----
@@ -123,8 +54,8 @@ PakEntryList::~PakEntryList() {
 
 bool PakEntryList::append(const PakEntry& record) {
     if (count == capacity) {
-        // realloc moves large arrays by remapping pages, so long directories stay linear.
-        const size_t grown = static_cast<size_t>(capacity) + 8;
+        // Grown by half each time, so a long directory costs linear time in copies.
+        const size_t grown = static_cast<size_t>(capacity) + static_cast<size_t>(capacity) / 2 + 8;
         auto* bigger = static_cast<PakEntry*>(std::realloc(items, grown * sizeof(PakEntry)));
         if (!bigger)
             return false;
@@ -143,19 +74,13 @@ const PakEntry* PakEntryList::at(int index) const {
 
 // ---- opening ----
 
-static bool pak_seek(FILE* file, uint64_t offset) {
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
 static bool pak_read_exactly(FILE* file, void* out, size_t length) {
     return std::fread(out, 1, length, file) == length;
 }
 
 static uint64_t pak_measure_file(FILE* file) {
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return 0;
-    const off_t end = ftello(file);
-    return end > 0 ? static_cast<uint64_t>(end) : 0;
+    const int64_t size = file_size(file);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
 bool PakArchive::open(const char* file_name) {
@@ -166,9 +91,9 @@ bool PakArchive::open(const char* file_name) {
         return open_stream(stream, false, nullptr);
     if (FILE* stream = std::fopen(file_name, "rb"))
         return open_stream(stream, false, nullptr);
-    // "x": create only when nothing is there, so an existing file that refused both reading
+    // Created only when nothing is there, so an existing file that refused both reading
     // modes (write-only, say) is never truncated.
-    FILE* stream = std::fopen(file_name, "w+bx");
+    FILE* stream = file_create_new(file_name);
     if (!stream)
         return false;
     if (!open_stream(stream, true, nullptr)) {
@@ -180,17 +105,11 @@ bool PakArchive::open(const char* file_name) {
 
 bool PakArchive::open_existing(const char* file_name, const char** why) {
     close();
-    if (!file_name) {
-        if (why)
-            *why = "no file name";
-        return false;
-    }
+    if (!file_name)
+        return pak_fail(why, "no file name");
     FILE* stream = std::fopen(file_name, "rb");
-    if (!stream) {
-        if (why)
-            *why = std::strerror(errno);
-        return false;
-    }
+    if (!stream)
+        return pak_fail(why, std::strerror(errno));
     return open_stream(stream, false, why);
 }
 
@@ -199,121 +118,103 @@ bool PakArchive::open_stream(FILE* stream, bool created, const char** why) {
     entries = new (std::nothrow) PakEntryList();
     stop_reason = nullptr;
     entries_end = PAK_HEADER_SIZE;
-    if (!entries) {
-        close();
-        return false;
+    bool opened = entries ? true : pak_fail(why, PAK_OUT_OF_MEMORY);
+    if (opened && created)
+        opened = write_new_header(why);
+    else if (opened) {
+        size_on_open = pak_measure_file(file);
+        opened = read_header(why) && read_directory(why);
     }
-    if (created) {
-        // A header that did not reach the disk would leave a file no later run can open.
-        if (write_new_header())
-            return true;
+    if (!opened)
         close();
-        return false;
-    }
-    size_on_open = pak_measure_file(file);
-    if (!read_header(why) || !read_directory()) {
-        close();
-        return false;
-    }
-    return true;
+    return opened;
 }
 
-bool PakArchive::write_new_header() {
-    header = PakHeader{};
-    std::memcpy(header.magic, PAK_MAGIC, sizeof header.magic);
-    header.version = PAK_VERSION;
-    header.entry_count = 0;
-    const PakDate today = pak_date_from_time(std::time(nullptr));
-    header.date1 = today;
-    header.date2 = today;
+// A header that did not reach the disk would leave a file no later run can open.
+bool PakArchive::write_new_header(const char** why) {
+    header = pak_header_new(pak_date_from_time(std::time(nullptr)));
     uint8_t bytes[PAK_HEADER_SIZE];
     pak_header_encode(header, bytes);
     size_on_open = PAK_HEADER_SIZE;
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && std::fflush(file) == 0;
+    if (std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes || std::fflush(file) != 0)
+        return pak_fail(why, "the new archive's header cannot be written");
+    return true;
 }
 
 bool PakArchive::read_header(const char** why) {
     uint8_t bytes[PAK_HEADER_SIZE];
-    if (!pak_seek(file, 0) || !pak_read_exactly(file, bytes, sizeof bytes)) {
-        if (why)
-            *why = "shorter than the 64-byte archive header";
-        return false;
-    }
+    if (!file_seek(file, 0) || !pak_read_exactly(file, bytes, sizeof bytes))
+        return pak_fail(why, "shorter than the 64-byte archive header");
     header = pak_header_decode(bytes);
-    if (std::memcmp(header.magic, PAK_MAGIC, sizeof PAK_MAGIC) != 0) {
-        if (why)
-            *why = "not a Vessko archive (no \"[VESSKO]\" magic)";
-        return false;
-    }
-    if (header.version != PAK_VERSION) {
-        if (why)
-            *why = "unsupported archive version";
-        return false;
-    }
+    if (std::memcmp(header.magic, PAK_MAGIC, sizeof PAK_MAGIC) != 0)
+        return pak_fail(why, "not a Vessko archive (no \"[VESSKO]\" magic)");
+    if (header.version != PAK_VERSION)
+        return pak_fail(why, "unsupported archive version");
     return true;
 }
 
-// Entries that do not fit the file end the directory there; the entries before them stay
-// readable. This also bounds a huge entry_count by the file's size.
-bool PakArchive::read_directory() {
+// Entries that do not fit the file end the directory there, with the reason kept in
+// stop_reason; the entries before them stay readable. This also bounds a huge entry_count by
+// the file's size. Only running out of memory fails the open.
+bool PakArchive::read_directory(const char** why) {
     uint64_t offset = PAK_HEADER_SIZE;
     for (int32_t i = 0; i < header.entry_count; ++i) {
         uint32_t entry_size = 0;
-        if (!read_directory_entry(offset, &entry_size))
-            return stop_reason != nullptr; // false only when memory ran out
+        const char* problem = nullptr;
+        if (!read_directory_entry(offset, &entry_size, &problem)) {
+            if (problem == PAK_OUT_OF_MEMORY)
+                return pak_fail(why, problem);
+            stop_reason = problem;
+            return true;
+        }
         offset += entry_size;
         entries_end = offset;
     }
     return true;
 }
 
-// Reads the entry at offset into the list. False when it does not fit the file (with
-// stop_reason set) or memory runs out (stop_reason left null).
-bool PakArchive::read_directory_entry(uint64_t offset, uint32_t* entry_size) {
+// A heap copy of text, released with std::free; null when memory runs out.
+static char* pak_copy_text(const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(size));
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+// Reads the entry at offset into the list. False, with the reason, when it does not fit the
+// file or memory runs out (PAK_OUT_OF_MEMORY).
+bool PakArchive::read_directory_entry(uint64_t offset, uint32_t* entry_size, const char** why) {
     // The directory keeps 32-bit offsets: an entry that begins past them cannot be recorded.
     // One that begins below 4 GiB is read wherever it ends; its data offset is taken in 64 bits.
-    if (offset > UINT32_MAX) {
-        stop_reason = "entry begins past the 4 GiB that a directory offset can address";
-        return false;
-    }
+    if (offset > UINT32_MAX)
+        return pak_fail(why, "entry begins past the 4 GiB that a directory offset can address");
     uint8_t bytes[PAK_ENTRY_HEADER_SIZE];
-    if (offset + PAK_ENTRY_HEADER_SIZE > size_on_open || !pak_seek(file, offset) ||
-        !pak_read_exactly(file, bytes, sizeof bytes)) {
-        stop_reason = "entry header runs past the end of the file";
-        return false;
-    }
+    if (offset + PAK_ENTRY_HEADER_SIZE > size_on_open || !file_seek(file, offset) ||
+        !pak_read_exactly(file, bytes, sizeof bytes))
+        return pak_fail(why, "entry header runs past the end of the file");
     const PakEntryHeader eh = pak_entry_header_decode(bytes);
     const uint64_t minimum = PAK_ENTRY_HEADER_SIZE + uint64_t{eh.packed_size} + PAK_MIN_NAMES_BLOCK;
-    if (eh.entry_size < minimum) {
-        stop_reason = "entry_size is smaller than its header, names and data";
-        return false;
-    }
-    if (offset + eh.entry_size > size_on_open) {
-        stop_reason = "entry runs past the end of the file";
-        return false;
-    }
+    if (eh.entry_size < minimum)
+        return pak_fail(why, "entry_size is smaller than its header, names and data");
+    if (offset + eh.entry_size > size_on_open)
+        return pak_fail(why, "entry runs past the end of the file");
     const uint32_t names_length = eh.entry_size - eh.packed_size - PAK_ENTRY_HEADER_SIZE;
-    char* block = static_cast<char*>(std::malloc(names_length));
+    ByteBuffer block = byte_buffer_alloc(names_length);
     if (!block)
-        return false;
-    if (!pak_read_exactly(file, block, names_length)) {
-        std::free(block);
-        stop_reason = "names block cannot be read";
-        return false;
-    }
-    const char* name_end = static_cast<const char*>(std::memchr(block, 0, names_length));
+        return pak_fail(why, PAK_OUT_OF_MEMORY);
+    if (!pak_read_exactly(file, block.get(), names_length))
+        return pak_fail(why, "names block cannot be read");
+    const char* name = reinterpret_cast<const char*>(block.get());
+    const char* name_end = static_cast<const char*>(std::memchr(name, 0, names_length));
     const char* extra_end = name_end ? static_cast<const char*>(std::memchr(
-                                           name_end + 1, 0, names_length - (name_end + 1 - block)))
+                                           name_end + 1, 0, names_length - (name_end + 1 - name)))
                                      : nullptr;
-    if (!extra_end) {
-        std::free(block);
-        stop_reason = "names block lacks the NULs that end its two texts";
-        return false;
-    }
+    if (!extra_end)
+        return pak_fail(why, "names block lacks the NULs that end its two texts");
     PakEntry record{};
-    record.name = strdup(block);
-    record.extra = strdup(name_end + 1);
-    std::free(block);
+    record.name = pak_copy_text(name);
+    record.extra = pak_copy_text(name_end + 1);
     record.packed_size = eh.packed_size;
     record.unpacked_size = eh.unpacked_size;
     record.offset = static_cast<uint32_t>(offset);
@@ -322,7 +223,7 @@ bool PakArchive::read_directory_entry(uint64_t offset, uint32_t* entry_size) {
     if (!record.name || !record.extra || !entries->append(record)) {
         std::free(record.name);
         std::free(record.extra);
-        return false;
+        return pak_fail(why, PAK_OUT_OF_MEMORY);
     }
     *entry_size = eh.entry_size;
     return true;
@@ -358,12 +259,6 @@ int PakArchive::unpacked_size(const char* name) const {
 }
 
 // ---- reading entries ----
-
-static ByteBuffer pak_fail(const char** why, const char* reason) {
-    if (why)
-        *why = reason;
-    return nullptr;
-}
 
 uint64_t pak_data_offset(const PakEntry& entry) {
     return uint64_t{entry.offset} + PAK_ENTRY_HEADER_SIZE + std::strlen(entry.name) + 1 +
@@ -407,8 +302,8 @@ ByteBuffer PakArchive::read_at(uint64_t data_offset, uint32_t length, const char
         return pak_fail(why, "its data runs past the end of the file");
     ByteBuffer bytes = byte_buffer_alloc(length);
     if (!bytes)
-        return pak_fail(why, "out of memory");
-    if (!pak_seek(file, data_offset) || !pak_read_exactly(file, bytes.get(), length))
+        return pak_fail(why, PAK_OUT_OF_MEMORY);
+    if (!file_seek(file, data_offset) || !pak_read_exactly(file, bytes.get(), length))
         return pak_fail(why, "its data cannot be read in full");
     return bytes;
 }
@@ -426,7 +321,7 @@ ByteBuffer PakArchive::read_lzw(const PakEntry& entry, uint64_t data_offset, con
     uint32_t announced = 0;
     ByteBuffer bytes = lzw_unpack(packed.get(), entry.packed_size, &announced, why);
     if (!bytes)
-        return nullptr;
+        return nullptr; // lzw_unpack gave the reason
     // The loader takes the length from the directory, so the buffer must hold that much.
     if (announced < entry.unpacked_size)
         return pak_fail(why, "its LZW stream announces fewer bytes than the directory");
@@ -441,7 +336,7 @@ ByteBuffer PakArchive::read_zlib(const PakEntry& entry, uint64_t data_offset, co
         return nullptr;
     ByteBuffer bytes = byte_buffer_alloc(entry.unpacked_size);
     if (!bytes)
-        return pak_fail(why, "out of memory");
+        return pak_fail(why, PAK_OUT_OF_MEMORY);
     uLongf length = entry.unpacked_size;
     if (uncompress(bytes.get(), &length, packed.get(), entry.packed_size) != Z_OK)
         return pak_fail(why, "its zlib stream does not inflate");

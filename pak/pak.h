@@ -3,56 +3,13 @@
 #pragma once
 
 #include "pak/byte_buffer.h"
+#include "pak/pak_records.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-constexpr uint32_t PAK_VERSION = 0x10000;
-constexpr uint32_t PAK_FLAG_LZW = 1;
-constexpr uint32_t PAK_FLAG_STORED = 2;
-constexpr uint32_t PAK_FLAG_ZLIB = 4;
-constexpr size_t PAK_HEADER_SIZE = 64;
-constexpr size_t PAK_ENTRY_HEADER_SIZE = 64;
 constexpr size_t PAK_FALLBACK_DIR_SIZE = 1024;
-constexpr char PAK_MAGIC[8] = {'[', 'V', 'E', 'S', 'S', 'K', 'O', ']'};
-
-struct PakDate {
-    uint16_t year; // full year, e.g. 2001
-    uint8_t month; // 0 = January
-    uint8_t day;   // 1-31
-};
-
-struct PakHeader {
-    char magic[8]; // "[VESSKO]", no NUL
-    uint32_t version;
-    PakDate date1;
-    PakDate date2;
-    int32_t entry_count;
-    uint8_t reserved[40];
-};
-
-struct PakEntryHeader {
-    uint32_t entry_size;    // 64 + names block + packed_size
-    uint32_t unpacked_size; // note: before packed_size in the file
-    uint32_t packed_size;
-    uint32_t flags;
-    PakDate date;
-};
-
-// Byte-level encoding of the on-disk records (little-endian, field by field).
-void pak_header_encode(const PakHeader& header, uint8_t out[PAK_HEADER_SIZE]);
-PakHeader pak_header_decode(const uint8_t in[PAK_HEADER_SIZE]);
-void pak_entry_header_encode(const PakEntryHeader& header, uint8_t out[PAK_ENTRY_HEADER_SIZE]);
-PakEntryHeader pak_entry_header_decode(const uint8_t in[PAK_ENTRY_HEADER_SIZE]);
-// The UTC date of that moment as the archive stores it (month counted from 0).
-PakDate pak_date_from_time(int64_t unix_seconds);
-
-// The storage method that reads an entry with these flags: PAK_FLAG_STORED, PAK_FLAG_LZW or
-// PAK_FLAG_ZLIB, tested in that order; 0 when none of the three bits is set.
-uint32_t pak_entry_method(uint32_t flags);
-// "stored", "lzw", "zlib", or "unreadable" when no method bit is set.
-const char* pak_method_name(uint32_t flags);
 
 struct PakEntry {
     char* name;  // owned by the list
@@ -100,8 +57,9 @@ public:
     // does not exist. False when it cannot be opened or is not an archive; an existing file
     // is never changed. An archive already open is closed first.
     bool open(const char* file_name);
-    // Like open, but never creates a file (for tools that only read). On false, *why (when
-    // given) says in a few words what was wrong.
+    // Like open, but never creates a file (for tools that only read).
+    // Every failure of this class gives, in *why when the caller passes it, a few words on
+    // what was wrong.
     bool open_existing(const char* file_name, const char** why = nullptr);
     // Always true; safe on a closed archive.
     bool close();
@@ -110,7 +68,7 @@ public:
     // Index of the first entry with exactly this name, or -1.
     int find(const char* name) const;
     // The entry's unpacked bytes, or null when missing or unreadable. Caller owns it; it
-    // holds unpacked_size(name) bytes.
+    // holds at least unpacked_size(name) bytes (an LZW entry's, the size its stream announces).
     ByteBuffer read(const char* name);
     // The directory's unpacked size, or -1 when there is no such entry.
     int unpacked_size(const char* name) const;
@@ -132,10 +90,10 @@ public:
 
 private:
     bool open_stream(FILE* stream, bool created, const char** why);
-    bool write_new_header();
+    bool write_new_header(const char** why);
     bool read_header(const char** why);
-    bool read_directory();
-    bool read_directory_entry(uint64_t offset, uint32_t* entry_size);
+    bool read_directory(const char** why);
+    bool read_directory_entry(uint64_t offset, uint32_t* entry_size, const char** why);
     ByteBuffer read_stored(const PakEntry& entry, uint64_t data_offset, const char** why);
     ByteBuffer read_lzw(const PakEntry& entry, uint64_t data_offset, const char** why);
     ByteBuffer read_zlib(const PakEntry& entry, uint64_t data_offset, const char** why);

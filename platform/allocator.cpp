@@ -1,19 +1,19 @@
 #include "platform/allocator.h"
 
+#include "platform/large_buffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ with the C library's own headers
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 #if defined(__GLIBC__)
 namespace {
 
-constexpr size_t HUGE_PAGE = size_t{1} << 21;
 constexpr int MMAP_THRESHOLD = 32 << 20; // the largest glibc accepts
 constexpr int HEAP_RESERVE = 64 << 20;   // the heap the viewer needs, and some
 // The part of the reserve on huge pages: what start-up fills with the surfaces that stay
@@ -70,7 +70,7 @@ void reserve_huge_page_heap() {
     if (!probe || before == reinterpret_cast<char*>(-1) || after == before || end <= start)
         return;
     const size_t advised = std::min<size_t>(end - start, HUGE_PAGE_PART);
-    madvise(reinterpret_cast<void*>(start), advised, MADV_HUGEPAGE); // advice only
+    large_region_advise_huge(reinterpret_cast<void*>(start), advised);
     skip_to(probe, start);
 }
 

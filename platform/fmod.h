@@ -1,4 +1,5 @@
-// The music layer: module songs played in the background, with the calls the viewer makes.
+// The sound library's layer: module songs played in the background, with the calls of the
+// music library the viewer was written against. The song table that uses it is app/songs.h.
 // Every call is safe in any state: a null handle, a closed or missing sound device, twice.
 #pragma once
 
@@ -24,9 +25,9 @@ bool FMUSIC_FreeSong(FMUSIC_MODULE* song);
 
 // The backend behind the calls above. The default decodes with libopenmpt and plays
 // through SDL audio; tests install a recording one.
-class MusicBackend {
+class FmodBackend {
 public:
-    virtual ~MusicBackend() = default;
+    virtual ~FmodBackend() = default;
     virtual bool init(int mixrate, int channels, unsigned int flags) = 0;
     virtual void close() = 0;
     virtual FMUSIC_MODULE* load_song_memory(void* data, int length) = 0;
@@ -36,10 +37,10 @@ public:
 };
 
 // Replaces the backend (tests); null restores the real one. The caller keeps ownership.
-void music_set_backend(MusicBackend* backend);
+void fmod_set_backend(FmodBackend* backend);
 // The real backend, whichever one is installed.
-MusicBackend& music_openmpt_backend();
+FmodBackend& fmod_openmpt_backend();
 // Mixes the next frames of the real backend's playing song into out, interleaved stereo
 // 16-bit at the mixing rate; silence when nothing plays. The audio device's thread calls it
 // for every buffer it outputs; tests call it to hear what plays.
-void music_mix(int16_t* out, int frames);
+void fmod_mix(int16_t* out, int frames);

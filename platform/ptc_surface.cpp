@@ -77,7 +77,8 @@ AxisSpan map_axis(int64_t s0, int64_t sn, int source_size, int64_t d0, int64_t d
 }
 
 // Writes one destination row from one source row along the x span.
-void copy_row(uint32_t* destination, const uint32_t* source, const AxisSpan& xs, bool overlap) {
+void copy_span_row(uint32_t* destination, const uint32_t* source, const AxisSpan& xs,
+                   bool overlap) {
     if (xs.identity()) {
         const size_t bytes = static_cast<size_t>(xs.count) * sizeof(uint32_t);
         if (overlap)
@@ -116,13 +117,13 @@ void copy_pixels(const uint32_t* source, int source_width, int source_height, ui
         const bool bottom_up = same && ys.first > ys.source;
         for (int n = 0; n < ys.count; ++n) {
             const int i = bottom_up ? ys.count - 1 - n : n;
-            copy_row(dst_row(ys.first + i), src_row(ys.source + i), xs, same);
+            copy_span_row(dst_row(ys.first + i), src_row(ys.source + i), xs, same);
         }
         return;
     }
     AxisSpan y = ys;
     for (int i = 0; i < ys.count; ++i) {
-        copy_row(dst_row(ys.first + i), src_row(y.source), xs, same);
+        copy_span_row(dst_row(ys.first + i), src_row(y.source), xs, same);
         y.advance();
     }
 }

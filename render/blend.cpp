@@ -2,6 +2,8 @@
 // at start-up; the intensity byte of a draw.
 #include "render/blend.h"
 
+#include "platform/cpu_features.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,12 +11,7 @@
 bool blend_avx2_built();
 
 bool blend_has_avx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init(); // may run from a static initialiser, before the library's own
-    return blend_avx2_built() && __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
+    return blend_avx2_built() && cpu_has_avx2();
 }
 
 namespace {

@@ -30,17 +30,8 @@ double PerfTimer::seconds() const {
 
 namespace {
 
-struct FlarePlace {
-    const char* image;
-    int x, y;           // top-left corner on the frame
-    double time_factor; // the flare's own pulse rate
-};
-
-const FlarePlace FLARE_PLACES[FLARE_COUNT] = {
-    {"flare1.tga", 0, 72, 0.25},
-    {"flare2.tga", 562, 515, 0.31},
-    {"flare3.tga", 547, 10, 0.41},
-};
+// Each flare's own pulse rate.
+const double FLARE_TIME_FACTORS[FLARE_COUNT] = {0.25, 0.31, 0.41};
 
 struct PulseMode {
     double speed, amplitude, base;
@@ -60,7 +51,7 @@ const PulseMode& pulse_mode(int current_song) {
 
 void flares_load() {
     for (int n = 0; n < FLARE_COUNT; ++n)
-        flare_sprites[n] = load_sprite(FLARE_PLACES[n].image);
+        flare_sprites[n] = load_sprite(FLARE_SPOTS[n].image);
 }
 
 void flares_start_timer() {
@@ -72,14 +63,14 @@ double flares_intensity(int flare, double t, int current_song) {
     if (flare < 0 || flare >= FLARE_COUNT)
         return 0.0;
     const PulseMode& mode = pulse_mode(current_song);
-    return std::cos(mode.speed * t * FLARE_PLACES[flare].time_factor) * mode.amplitude + mode.base;
+    return std::cos(mode.speed * t * FLARE_TIME_FACTORS[flare]) * mode.amplitude + mode.base;
 }
 
 void flares_draw_full(uint32_t* frame, int frame_width, int frame_height) {
     for (int n = 0; n < FLARE_COUNT; ++n) {
         if (flare_sprites[n])
-            flare_sprites[n]->draw(frame, frame_width, frame_height, FLARE_PLACES[n].x,
-                                   FLARE_PLACES[n].y);
+            flare_sprites[n]->draw(frame, frame_width, frame_height, FLARE_SPOTS[n].x,
+                                   FLARE_SPOTS[n].y);
     }
 }
 
@@ -92,8 +83,8 @@ void flares_draw_pulsing(uint32_t* frame, int frame_width, int frame_height, int
     }
     for (int n = 0; n < FLARE_COUNT; ++n) {
         if (flare_sprites[n])
-            flare_sprites[n]->draw_intensity(frame, frame_width, frame_height, FLARE_PLACES[n].x,
-                                             FLARE_PLACES[n].y, intensity[n]);
+            flare_sprites[n]->draw_intensity(frame, frame_width, frame_height, FLARE_SPOTS[n].x,
+                                             FLARE_SPOTS[n].y, intensity[n]);
     }
 }
 

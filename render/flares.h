@@ -1,6 +1,8 @@
 // The three flares pulsing over the frame, and the stopwatch that times them.
 #pragma once
 
+#include "render/screen_layout.h"
+
 #include <cstdint>
 
 class PerfTimer {
@@ -17,8 +19,6 @@ private:
     int64_t frequency;
     bool running;
 };
-
-constexpr int FLARE_COUNT = 3;
 
 // Loads "flare1.tga" to "flare3.tga" as sprites, in this order. A flare that cannot be
 // loaded is left out of every draw.

@@ -8,8 +8,9 @@
 
 namespace {
 
-// The one pixel format of the viewer: 32 bits, 0x00RRGGBB, the top byte unused by the
-// display. Made before main runs, gone after it returns.
+// The pixel format of the console and the working surfaces: 32 bits, 0x00RRGGBB, the top
+// byte unused by the display. Made before main runs, gone after it returns. load_surface
+// makes an equal format object of its own for each surface it creates.
 const PixelFormat FORMAT_RGB32(32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
 
 } // namespace

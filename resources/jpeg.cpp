@@ -1,7 +1,6 @@
 #include "resources/jpeg.h"
 
 #include "resources/pixel_rows.h"
-#include "resources/resource_loader.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -204,12 +203,4 @@ std::unique_ptr<RawImage> jpeg_decode(const uint8_t* bytes, size_t length) {
     if (!decoded)
         return nullptr;
     return image;
-}
-
-std::unique_ptr<RawImage> LoadJpeg(const char* name) {
-    int32_t length = 0;
-    ByteBuffer bytes = file_load(name, &length);
-    if (!bytes)
-        return nullptr;
-    return jpeg_decode(bytes.get(), static_cast<size_t>(length));
 }

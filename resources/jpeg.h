@@ -22,9 +22,6 @@ struct jpeg_decompress_struct;
 // its buffer come from the object's permanent pool; an existing one of ours is reused.
 void jpeg_memory_src(jpeg_decompress_struct* cinfo, MemoryStream* stream);
 
-// Fetches the named resource and decodes it; null when missing or undecodable (the library's
-// message for a damaged file is written to standard error). Caller owns the image.
-std::unique_ptr<RawImage> LoadJpeg(const char* name);
 // Decodes JPEG bytes already in memory into pixels 0x00RRGGBB (grey expanded to three equal
 // channels); null on a fatal decoding error, for CMYK/YCCK pictures and for pictures whose
 // pixels would exceed RawImage::MAX_BYTES.

@@ -1,5 +1,7 @@
 #include "resources/pixel_rows.h"
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -42,12 +44,7 @@ pixel_row_widen_avx2(uint32_t* out, const uint8_t* in, uint32_t width, bool reve
     return x;
 }
 
-static bool pixel_rows_have_avx2() {
-    __builtin_cpu_init(); // may run from a static initialiser, before the library's own
-    return __builtin_cpu_supports("avx2");
-}
-
-static const bool use_avx2 = pixel_rows_have_avx2(); // decided once, before main
+static const bool use_avx2 = cpu_has_avx2(); // decided once, before main
 
 void pixel_row_from_bgr(uint32_t* out, const uint8_t* in, uint32_t width) {
     const uint32_t done = use_avx2 ? pixel_row_widen_avx2(out, in, width, false) : 0;

@@ -1,6 +1,7 @@
 #include "resources/resource_loader.h"
 
 #include "pak/pak.h"
+#include "platform/file_io.h"
 #include "resources/jpeg.h"
 #include "resources/targa.h"
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 static void (*trace_listener)(const char* line) = nullptr; // tests only; null discards
 
@@ -26,26 +26,25 @@ void trace_message(const char* format, ...) {
         trace_listener(line);
 }
 
-// The archive's bytes for name; null when there is no archive or it cannot give them.
+// The archive's bytes for name, with the length from the same directory record; null when
+// there is no archive or it cannot give them.
 static ByteBuffer archive_load(const char* name, int32_t* length) {
     if (!pak_is_available())
         return nullptr;
     PakArchive& archive = pak_global_archive();
-    ByteBuffer bytes = archive.read(name);
+    const int index = archive.find(name);
+    ByteBuffer bytes = archive.read_entry(index);
     if (bytes)
-        *length = archive.unpacked_size(name);
+        *length = static_cast<int32_t>(archive.directory()->at(index)->unpacked_size);
     return bytes;
 }
 
 // The size of an open regular file, or -1 when it is not one or does not fit an int32_t.
 static int64_t loose_file_size(FILE* file) {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file_is_regular(file))
         return -1;
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return -1;
-    const off_t size = ftello(file);
-    if (size < 0 || size > INT32_MAX || fseeko(file, 0, SEEK_SET) != 0)
+    const int64_t size = file_size(file);
+    if (size < 0 || size > INT32_MAX || !file_seek(file, 0))
         return -1;
     return size;
 }
@@ -83,6 +82,23 @@ ByteBuffer file_load(const char* name, int32_t* length) {
     trace_message("file_load() - %s not found in archive, loading from %s", name,
                   pak_fallback_directory());
     return loose_load(name, length);
+}
+
+std::unique_ptr<RawImage> LoadTarga(const char* name) {
+    trace_message("LoadTarga() - Loading targa image (%s)", name);
+    int32_t length = 0;
+    ByteBuffer bytes = file_load(name, &length);
+    if (!bytes)
+        return nullptr;
+    return targa_decode(bytes.get(), static_cast<size_t>(length));
+}
+
+std::unique_ptr<RawImage> LoadJpeg(const char* name) {
+    int32_t length = 0;
+    ByteBuffer bytes = file_load(name, &length);
+    if (!bytes)
+        return nullptr;
+    return jpeg_decode(bytes.get(), static_cast<size_t>(length));
 }
 
 static char ascii_lower(char c) {

@@ -1,5 +1,5 @@
 // Fetching a resource's bytes by name (the archive first, then the fallback directory) and
-// decoding image resources by their extension.
+// decoding image resources by their extension with the decoders, which only take bytes.
 #pragma once
 
 #include "pak/byte_buffer.h"
@@ -12,6 +12,12 @@
 // *length is set on success and left untouched on failure.
 ByteBuffer file_load(const char* name, int32_t* length);
 
+// Fetches the named resource and decodes it as Targa; null when missing, too short or another
+// depth. Caller owns the image.
+std::unique_ptr<RawImage> LoadTarga(const char* name);
+// Fetches the named resource and decodes it as JPEG; null when missing or undecodable (the
+// library's message for a damaged file is written to standard error). Caller owns the image.
+std::unique_ptr<RawImage> LoadJpeg(const char* name);
 // Decodes a ".jpg" or ".tga" resource (letter case ignored); null for any other name or
 // when the decoder fails. Caller owns the image.
 std::unique_ptr<RawImage> load_image(const char* name);

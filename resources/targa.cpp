@@ -1,7 +1,6 @@
 #include "resources/targa.h"
 
 #include "resources/pixel_rows.h"
-#include "resources/resource_loader.h"
 
 #include <cstring>
 
@@ -37,13 +36,4 @@ std::unique_ptr<RawImage> targa_decode(const uint8_t* bytes, size_t length) {
             pixel_row_from_bgr(out, in, width);
     }
     return image;
-}
-
-std::unique_ptr<RawImage> LoadTarga(const char* name) {
-    trace_message("LoadTarga() - Loading targa image (%s)", name);
-    int32_t length = 0;
-    ByteBuffer bytes = file_load(name, &length);
-    if (!bytes)
-        return nullptr;
-    return targa_decode(bytes.get(), static_cast<size_t>(length));
 }

@@ -7,7 +7,5 @@
 #include <cstdint>
 #include <memory>
 
-// Fetches the named resource and decodes it; null when missing, too short or another depth.
-std::unique_ptr<RawImage> LoadTarga(const char* name);
-// Decodes Targa bytes already in memory; null on any fault.
+// Decodes Targa bytes; null when too short for its header and rows, or another depth.
 std::unique_ptr<RawImage> targa_decode(const uint8_t* bytes, size_t length);

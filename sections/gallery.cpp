@@ -4,6 +4,7 @@
 #include "sections/gallery.h"
 
 #include "render/image_surface.h"
+#include "render/screen_layout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +29,8 @@ static int pending_count = 0; // gallery_pending_count: indices waiting in galle
 // Fills the table with its names and kind 1, every picture released.
 static void gallery_fill_entries() {
     for (int i = 0; i < GALLERY_SIZE; ++i) {
-        std::snprintf(gallery_entries[i].name, sizeof gallery_entries[i].name, "%d.jpg", i + 1);
+        std::snprintf(gallery_entries[i].name, sizeof gallery_entries[i].name, GALLERY_NAME_FORMAT,
+                      i + 1);
         gallery_entries[i].kind = 1;
         gallery_entries[i].image.reset();
     }
@@ -68,11 +70,13 @@ int gallery_step(int index, bool backward) {
 }
 
 ScreenRect gallery_destination(int w, int h) {
-    if (w == 800)
-        return ScreenRect(0, 225 - h / 2, 800, 225 + h / 2);
-    if (h == 450)
-        return ScreenRect(400 - w / 2, 0, 400 + w / 2, 450);
-    return ScreenRect(0, 0, 800, 450);
+    constexpr int middle_x = CONTENT_WIDTH / 2;
+    constexpr int middle_y = CONTENT_HEIGHT / 2;
+    if (w == CONTENT_WIDTH)
+        return ScreenRect(0, middle_y - h / 2, CONTENT_WIDTH, middle_y + h / 2);
+    if (h == CONTENT_HEIGHT)
+        return ScreenRect(middle_x - w / 2, 0, middle_x + w / 2, CONTENT_HEIGHT);
+    return ScreenRect(0, 0, CONTENT_WIDTH, CONTENT_HEIGHT);
 }
 
 static bool gallery_is_queued(int index) {

@@ -12,7 +12,7 @@ static int current_page = 0; // index of the page last shown
 void report_load() {
     for (int number = 1; number <= REPORT_PAGE_COUNT; ++number) {
         char name[256];
-        std::snprintf(name, sizeof name, "page%02d.tga", number);
+        std::snprintf(name, sizeof name, REPORT_PAGE_NAME_FORMAT, number);
         report_pages[number - 1] = load_surface(name);
     }
 }

@@ -36,7 +36,7 @@ namespace {
 
 TEST(FrameAllocationTest, ComposingFramesAllocatesNothing) {
     TempDir dir(true);
-    RecordingMusic music;
+    RecordingFmod music;
     reset_viewer_state();
     write_content_set();
     ASSERT_TRUE(pak_init(nullptr, "data/"));

@@ -24,7 +24,7 @@ protected:
     uint32_t content_at(int x, int y) { return screen_content()->pixels()[y * 800 + x]; }
 
     TempDir dir{true};
-    RecordingMusic music;
+    RecordingFmod music;
 };
 
 struct KeyCase {

@@ -302,12 +302,12 @@ TEST_F(ViewerTest, SongKeysActOnlyOnTheMusicPage) {
         // F1, then Tab returning to the music page: nothing.
         "free 1", "free 2", "free 3", "close"};
     EXPECT_EQ(music.calls, expected);
-    EXPECT_EQ(music_current_song(), 1);
+    EXPECT_EQ(songs_current(), 1);
 }
 
 TEST_F(ViewerTest, TabOnTheMusicPageStartsTheHiddenSong) {
     ASSERT_EQ(run(one_per_frame({KEY_A, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_TAB})), 0);
-    EXPECT_EQ(music_current_song(), 3);
+    EXPECT_EQ(songs_current(), 3);
     EXPECT_EQ(music.calls[music.calls.size() - 6], "stopall");
     EXPECT_EQ(music.calls[music.calls.size() - 5], "play 3");
 }

@@ -92,11 +92,11 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
     const std::string first = song_bytes(0);
     ASSERT_EQ(music.loaded.size(), 3u);
     EXPECT_EQ(music.loaded[0], std::vector<uint8_t>(first.begin(), first.end()));
-    EXPECT_EQ(music_current_song(), 1);
+    EXPECT_EQ(songs_current(), 1);
     // The display objects are gone after shutdown.
     EXPECT_EQ(screen_frame(), nullptr);
     EXPECT_EQ(screen_content(), nullptr);
-    EXPECT_EQ(screen_staging(), nullptr);
+    EXPECT_EQ(screen_surface_count(), 0);
 }
 
 // The names of the files opened in the watched folder, one per open, in order, from the events

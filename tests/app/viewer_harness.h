@@ -6,8 +6,8 @@
 
 #include "app/config_dialog.h"
 #include "app/main_loop.h"
-#include "app/music.h"
 #include "app/screen.h"
+#include "app/songs.h"
 #include "app/winmain.h"
 #include "pak/pak.h"
 #include "platform/ptc.h"
@@ -15,7 +15,7 @@
 #include "sections/gallery.h"
 #include "sections/report.h"
 #include "tests/app/content_set.h"
-#include "tests/support/recording_music.h"
+#include "tests/support/recording_fmod.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +199,7 @@ protected:
     std::function<void(int index, const PixelSurface& presented)> on_frame;
 
     TempDir dir{true};
-    RecordingMusic music;
+    RecordingFmod music;
     ScriptedDialogs dialogs;
     bool answer_run = true; // false when a test gives its own dialog script
     std::vector<Frame> frames;

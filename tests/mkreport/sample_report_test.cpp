@@ -325,8 +325,8 @@ SongFacts play(const std::vector<uint8_t>& bytes) {
 
 TEST_F(SampleReport, SongsPlayOverAMinuteWithoutGapsOrClipping) {
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(SONG_NAMES[i]);
-        const SongFacts facts = play(bytes(SONG_NAMES[i]));
+        SCOPED_TRACE(SONG_RESOURCES[i]);
+        const SongFacts facts = play(bytes(SONG_RESOURCES[i]));
         EXPECT_GE(facts.seconds, 60.0);
         EXPECT_LE(facts.seconds, 180.0);
         EXPECT_GE(facts.channels, 8);

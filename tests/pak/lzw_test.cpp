@@ -218,11 +218,6 @@ std::vector<uint8_t> growing_run(uint32_t last_code) {
     return stream.bytes();
 }
 
-std::vector<uint8_t> without_last_bytes(std::vector<uint8_t> stream, size_t count) {
-    stream.resize(stream.size() - count);
-    return stream;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, LzwUnpackBad,
     testing::Values(

@@ -430,11 +430,6 @@ std::vector<uint8_t> good_then(RawEntry bad, int32_t count = 3) {
     return bytes;
 }
 
-std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t drop) {
-    bytes.resize(bytes.size() - drop);
-    return bytes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, PakArchiveDirectory,
     testing::Values(
@@ -448,8 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"entry_past_the_end", good_then({"", "", bytes_of("d"), 2, -1, 1 << 30}), 1},
         DirectoryCase{"huge_count_in_a_small_file", good_then({"", "", bytes_of("d")}, 2000000000),
                       3},
-        DirectoryCase{"header_cut_short", cut(good_then({"", "", bytes_of("d")}), 7 + 5 + 54), 2},
-        DirectoryCase{"data_cut_short", cut(good_then({"", "", bytes_of("d")}), 1), 2},
+        DirectoryCase{"header_cut_short",
+                      without_last_bytes(good_then({"", "", bytes_of("d")}), 7 + 5 + 54), 2},
+        DirectoryCase{"data_cut_short", without_last_bytes(good_then({"", "", bytes_of("d")}), 1),
+                      2},
         DirectoryCase{"first_entry_missing", header_bytes(5), 0},
         DirectoryCase{"entry_size_at_its_maximum",
                       good_then({"", "", bytes_of("d"), 2, -1, 0xffffffff}), 1}),

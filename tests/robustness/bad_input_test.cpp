@@ -257,7 +257,7 @@ TEST_F(BadInputTest, DamagedImagesAreSkippedAndTheRestShows) {
 }
 
 TEST_F(BadInputTest, GarbageModulesStayAbsentAndTheViewerRuns) {
-    music_set_backend(nullptr); // the real music layer instead of the recording one
+    fmod_set_backend(nullptr); // the real music layer instead of the recording one
     std::vector<uint8_t> cut_module = first_bytes(noise(400, 1), 400);
     std::memcpy(cut_module.data(), "Extended Module: ", 17);
     write_file(content_path(SONG_NAMES[0]), cut_module);
@@ -267,12 +267,12 @@ TEST_F(BadInputTest, GarbageModulesStayAbsentAndTheViewerRuns) {
     on_frame = [&](int index, const PixelSurface&) {
         if (index == 1)
             for (int n = 1; n <= 3; ++n)
-                loaded[n - 1] = music_song_loaded(n);
+                loaded[n - 1] = songs_loaded(n);
     };
     ASSERT_EQ(run(walk()), 0);
     ASSERT_EQ(frames.size(), walk().size() + 2);
     EXPECT_TRUE(band_shows(frames[after_key(7)], "music.tga"));
-    EXPECT_EQ(music_current_song(), 3);
+    EXPECT_EQ(songs_current(), 3);
     for (int n = 1; n <= 3; ++n)
         EXPECT_FALSE(loaded[n - 1]) << n;
 }

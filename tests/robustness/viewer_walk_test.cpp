@@ -33,11 +33,11 @@ protected:
     static void observe(const PixelSurface&, void* context) {
         auto* self = static_cast<ViewerWalk*>(context);
         self->seen.push_back({main_loop_current_section(), report_current_page(),
-                              gallery_current_index(), music_current_song()});
+                              gallery_current_index(), songs_current()});
         const size_t frame = self->seen.size() - 1;
         if (frame == 1)
             for (int n = 1; n <= 3; ++n)
-                self->songs_loaded[n - 1] = music_song_loaded(n);
+                self->loaded_during_walk[n - 1] = songs_loaded(n);
         if (frame >= 1 && frame <= self->keys.size())
             queue_key(self->keys[frame - 1]);
         if (frame > self->keys.size() + 5)
@@ -48,7 +48,7 @@ protected:
     ScriptedDialogs dialogs;
     std::vector<int> keys = sample_walk_keys();
     std::vector<Seen> seen;
-    bool songs_loaded[3] = {};
+    bool loaded_during_walk[3] = {};
 };
 
 TEST_F(ViewerWalk, EverySectionPageAndPictureOfTheSampleReport) {
@@ -75,8 +75,8 @@ TEST_F(ViewerWalk, EverySectionPageAndPictureOfTheSampleReport) {
     EXPECT_EQ(seen.back().section, SECTION_REPORT);
     // The sample report's songs are real modules: all three loaded, and were freed at the end.
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(songs_loaded[n - 1]) << n;
-        EXPECT_FALSE(music_song_loaded(n)) << n;
+        EXPECT_TRUE(loaded_during_walk[n - 1]) << n;
+        EXPECT_FALSE(songs_loaded(n)) << n;
     }
 }
 

@@ -18,3 +18,9 @@ inline std::vector<uint8_t> random_bytes(size_t length, uint32_t seed) {
         b = static_cast<uint8_t>(rng());
     return bytes;
 }
+
+// bytes without their last count bytes: a file or stream cut short.
+inline std::vector<uint8_t> without_last_bytes(std::vector<uint8_t> bytes, size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}

@@ -2,6 +2,9 @@
 // DejaVu fonts and fixed seeds, so each build writes the same archive.
 #pragma once
 
+#include "app/layout.h"
+#include "sections/gallery.h"
+#include "sections/report.h"
 #include "tools/mkreport/picture.h"
 #include "tools/vsk/pak_writer.h"
 #include "tools/xm/xm_writer.h"
@@ -9,23 +12,11 @@
 #include <string>
 #include <vector>
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int BAND_TOP = 132; // the content band (0, 132)-(800, 582)
-constexpr int BAND_HEIGHT = 450;
-constexpr int MENU_X = 592;
+// The sample's own art: the size of a menu button and its labels, the flares' sizes.
 constexpr int MENU_WIDTH = 200;
 constexpr int MENU_HEIGHT = 22;
-constexpr int MENU_Y[4] = {9, 33, 56, 80};
-constexpr const char* MENU_LABELS[4] = {"Report", "Pictures", "Credits", "Music"};
-constexpr const char* MENU_NAMES[4] = {"report-hilite.tga", "pictures-hilite.tga",
-                                       "credits-hilite.tga", "music-hilite.tga"};
-constexpr int FLARE_SIZES[3] = {176, 160, 144};
-constexpr int PHOTO_COUNT = 38;
-constexpr int PAGE_COUNT = 11;
-
-constexpr const char* SONG_NAMES[3] = {"brimel ^ velwarden - eternal hate.xm", "kav_dot.xm",
-                                       "sekrit.dat"};
+constexpr const char* MENU_LABELS[MENU_SIZE] = {"Report", "Pictures", "Credits", "Music"};
+constexpr int FLARE_SIZES[FLARE_COUNT] = {176, 160, 144};
 
 // The scenes the photographs and the report's illustrations are drawn from.
 enum class Scene {

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int HEADER_HEIGHT = BAND_TOP;
-constexpr int FOOTER_TOP = BAND_TOP + BAND_HEIGHT;
+constexpr int HEADER_HEIGHT = CONTENT_TOP;
+constexpr int FOOTER_TOP = CONTENT_TOP + CONTENT_HEIGHT;
 
 // Fills a rounded rectangle with a vertical gradient from top to bottom colour.
 void gradient_round_rect(Picture& pic, float x0, float y0, float x1, float y1, float radius,
@@ -89,8 +89,8 @@ void draw_header(Picture& bg) {
 // The quiet pattern of the content band: a faint diagonal lattice over a soft light from
 // above, darkening to the edges.
 void draw_band(Picture& bg) {
-    for (int y = BAND_TOP; y < FOOTER_TOP; ++y) {
-        const float v = static_cast<float>(y - BAND_TOP) / BAND_HEIGHT;
+    for (int y = CONTENT_TOP; y < FOOTER_TOP; ++y) {
+        const float v = static_cast<float>(y - CONTENT_TOP) / CONTENT_HEIGHT;
         for (int x = 0; x < bg.width; ++x) {
             const float u = static_cast<float>(x) / bg.width;
             Rgb c = mix(rgb_hex(0x0e1430), rgb_hex(0x080b1a), v);
@@ -155,7 +155,8 @@ const Picture& background_picture() {
         draw_band(bg);
         draw_footer(bg);
         for (int i = 0; i < 4; ++i)
-            draw_button(bg, MENU_X, static_cast<float>(MENU_Y[i]), i, false);
+            draw_button(bg, static_cast<float>(MENU_PLACES[i].x),
+                        static_cast<float>(MENU_PLACES[i].y), i, false);
         return bg;
     }();
     return background;
@@ -165,9 +166,9 @@ const Picture& background_picture() {
 
 Picture style_band() {
     const Picture& bg = background_picture();
-    Picture band = pic_make(SCREEN_WIDTH, BAND_HEIGHT, {});
-    std::copy(bg.px.begin() + static_cast<ptrdiff_t>(BAND_TOP) * SCREEN_WIDTH,
-              bg.px.begin() + static_cast<ptrdiff_t>(BAND_TOP + BAND_HEIGHT) * SCREEN_WIDTH,
+    Picture band = pic_make(SCREEN_WIDTH, CONTENT_HEIGHT, {});
+    std::copy(bg.px.begin() + static_cast<ptrdiff_t>(CONTENT_TOP) * SCREEN_WIDTH,
+              bg.px.begin() + static_cast<ptrdiff_t>(CONTENT_TOP + CONTENT_HEIGHT) * SCREEN_WIDTH,
               band.px.begin());
     return band;
 }
@@ -240,7 +241,7 @@ Picture sample_hilite(int index) {
     Picture lit = pic_make(MENU_WIDTH, MENU_HEIGHT, {});
     for (int y = 0; y < MENU_HEIGHT; ++y)
         for (int x = 0; x < MENU_WIDTH; ++x)
-            lit.at(x, y) = bg.at(MENU_X + x, MENU_Y[index] + y);
+            lit.at(x, y) = bg.at(MENU_PLACES[index].x + x, MENU_PLACES[index].y + y);
     draw_button(lit, 0, 0, index, true);
     return lit;
 }

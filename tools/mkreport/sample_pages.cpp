@@ -264,7 +264,7 @@ void draw_aside(Picture& page, const PageText& text, uint32_t seed) {
 
 Picture sample_report_page(int n) {
     const std::vector<PageText>& pages = page_texts();
-    const PageText& text = pages[static_cast<size_t>(std::clamp(n, 1, PAGE_COUNT) - 1)];
+    const PageText& text = pages[static_cast<size_t>(std::clamp(n, 1, REPORT_PAGE_COUNT) - 1)];
     Picture page = style_band();
     if (type_width(style::HEADING, text.heading) > ART_X - 64)
         throw std::runtime_error(std::string("the heading \"") + text.heading + "\" is too wide");
@@ -276,7 +276,7 @@ Picture sample_report_page(int n) {
         draw_aside(page, text, 0x3a11u + static_cast<uint32_t>(n) * 101u);
     }
     char number[16];
-    std::snprintf(number, sizeof number, "%d / %d", n, PAGE_COUNT);
+    std::snprintf(number, sizeof number, "%d / %d", n, REPORT_PAGE_COUNT);
     style_page_foot(page, "Tarnholm 2001 Zaridudoduv  \u00b7  the party report", number);
     return page;
 }

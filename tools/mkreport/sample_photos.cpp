@@ -628,7 +628,7 @@ Picture scene_picture(Scene scene, int width, int height, uint32_t seed, int var
 
 PhotoPlan sample_photo_plan(int n) {
     // Roughly the order of the weekend: arrival, the hall, the night, the screen, home.
-    static const PhotoPlan plans[PHOTO_COUNT] = {
+    static const PhotoPlan plans[GALLERY_SIZE] = {
         {Scene::RoadHome, 800, 450, 0, false},    {Scene::Mountains, 800, 600, 0, false},
         {Scene::HallAtDusk, 800, 450, 0, false},  {Scene::HallAtDusk, 800, 533, 1, false},
         {Scene::Desks, 800, 600, 0, false},       {Scene::Desks, 800, 450, 1, false},
@@ -649,7 +649,7 @@ PhotoPlan sample_photo_plan(int n) {
         {Scene::LightTrails, 800, 533, 1, false}, {Scene::Mountains, 800, 450, 2, false},
         {Scene::RoadHome, 600, 450, 1, false},    {Scene::Mountains, 800, 600, 3, false},
     };
-    return plans[std::clamp(n, 1, PHOTO_COUNT) - 1];
+    return plans[std::clamp(n, 1, GALLERY_SIZE) - 1];
 }
 
 std::vector<uint8_t> sample_photo(int n) {

@@ -33,28 +33,34 @@ std::vector<PakSourceEntry> sample_report_entries(const std::string& font_dir, s
     // The viewer's load order: background, flares, loading page, highlights, music page,
     // songs, report pages, instructions, credits; the photographs last.
     std::vector<PakSourceEntry> entries;
-    entries.push_back(entry("background.tga", targa(sample_background(), 0, 0), PackMethod::Zlib));
-    for (int i = 0; i < 3; ++i)
-        entries.push_back(
-            entry("flare" + std::to_string(i + 1) + ".tga", flare_targa(i), PackMethod::Zlib));
-    entries.push_back(entry("loading.tga", targa(sample_loading(), 0, BAND_TOP), PackMethod::Zlib));
-    for (int i : {1, 0, 3, 2})
-        entries.push_back(
-            entry(MENU_NAMES[i], targa(sample_hilite(i), MENU_X, MENU_Y[i]), PackMethod::Zlib));
+    entries.push_back(entry(BACKGROUND_IMAGE, targa(sample_background(), 0, 0), PackMethod::Zlib));
+    for (int i = 0; i < FLARE_COUNT; ++i)
+        entries.push_back(entry(FLARE_SPOTS[i].image, flare_targa(i), PackMethod::Zlib));
     entries.push_back(
-        entry("music.tga", targa(sample_music_page(), 0, BAND_TOP), PackMethod::Zlib));
-    for (int i = 0; i < 3; ++i)
-        entries.push_back(entry(SONG_NAMES[i], xm_encode(sample_song(i)), PackMethod::Zlib));
-    for (int n = 1; n <= PAGE_COUNT; ++n) {
+        entry(LOADING_IMAGE, targa(sample_loading(), 0, CONTENT_TOP), PackMethod::Zlib));
+    for (int i : MENU_LOAD_ORDER)
+        entries.push_back(entry(MENU_PLACES[i].highlight,
+                                targa(sample_hilite(i), MENU_PLACES[i].x, MENU_PLACES[i].y),
+                                PackMethod::Zlib));
+    entries.push_back(
+        entry(MUSIC_IMAGE, targa(sample_music_page(), 0, CONTENT_TOP), PackMethod::Zlib));
+    for (int i = 0; i < SONG_COUNT; ++i)
+        entries.push_back(entry(SONG_RESOURCES[i], xm_encode(sample_song(i)), PackMethod::Zlib));
+    for (int n = 1; n <= REPORT_PAGE_COUNT; ++n) {
         char name[16];
-        std::snprintf(name, sizeof name, "page%02d.tga", n);
-        entries.push_back(entry(name, targa(sample_report_page(n), 0, BAND_TOP), PackMethod::Lzw));
+        std::snprintf(name, sizeof name, REPORT_PAGE_NAME_FORMAT, n);
+        entries.push_back(
+            entry(name, targa(sample_report_page(n), 0, CONTENT_TOP), PackMethod::Lzw));
     }
     entries.push_back(
-        entry("instructions.tga", targa(sample_instructions(), 0, BAND_TOP), PackMethod::Lzw));
-    entries.push_back(entry("credits.tga", targa(sample_credits(), 0, BAND_TOP), PackMethod::Zlib));
+        entry(INSTRUCTIONS_IMAGE, targa(sample_instructions(), 0, CONTENT_TOP), PackMethod::Lzw));
+    entries.push_back(
+        entry(CREDITS_IMAGE, targa(sample_credits(), 0, CONTENT_TOP), PackMethod::Zlib));
     type_close();
-    for (int n = 1; n <= PHOTO_COUNT; ++n)
-        entries.push_back(entry(std::to_string(n) + ".jpg", sample_photo(n), PackMethod::Stored));
+    for (int n = 1; n <= GALLERY_SIZE; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, GALLERY_NAME_FORMAT, n);
+        entries.push_back(entry(name, sample_photo(n), PackMethod::Stored));
+    }
     return entries;
 }

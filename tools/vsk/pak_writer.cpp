@@ -1,13 +1,12 @@
 #include "tools/vsk/pak_writer.h"
 
 #include "pak/byte_order.h"
+#include "platform/file_io.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 static std::vector<uint8_t> pak_zlib_pack(const std::vector<uint8_t>& bytes) {
@@ -92,11 +91,7 @@ std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entrie
         pak_fail(error, "too many entries");
         return {};
     }
-    PakHeader header{};
-    std::memcpy(header.magic, PAK_MAGIC, sizeof header.magic);
-    header.version = PAK_VERSION;
-    header.date1 = date;
-    header.date2 = date;
+    PakHeader header = pak_header_new(date);
     header.entry_count = static_cast<int32_t>(entries.size());
     std::vector<uint8_t> archive(PAK_HEADER_SIZE);
     pak_header_encode(header, archive.data());
@@ -107,33 +102,19 @@ std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entrie
     return archive;
 }
 
-// mkstemp makes the file private; an archive gets the mode any new file would have.
-static bool pak_default_mode(const char* path) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return chmod(path, 0666 & ~mask) == 0;
-}
-
 // Writes bytes to a fresh file beside path and renames it over path, so a failure never
 // leaves a half-written archive behind.
 static bool pak_replace_file(const char* path, const std::vector<uint8_t>& bytes,
                              std::string* error) {
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    std::string temp;
+    FILE* out = file_create_temp_beside(path, &temp);
+    if (!out)
         return pak_fail(error, std::string(path) + ": " + std::strerror(errno));
-    FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        const int saved = errno;
-        ::close(fd);
-        std::remove(temp.c_str());
-        return pak_fail(error, std::string(path) + ": " + std::strerror(saved));
-    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     ok = std::fflush(out) == 0 && ok;
     int saved = errno;
     ok = std::fclose(out) == 0 && ok;
-    if (ok && pak_default_mode(temp.c_str()) && std::rename(temp.c_str(), path) == 0)
+    if (ok && file_replace(temp.c_str(), path))
         return true;
     if (ok)
         saved = errno;

@@ -2,6 +2,7 @@
 // archive read-only through the viewer's own reader, so they see exactly what it sees.
 #include "pak/lzw.h"
 #include "pak/pak.h"
+#include "platform/file_io.h"
 #include "tools/vsk/pak_writer.h"
 
 #include <cerrno>
@@ -9,10 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,18 +74,9 @@ bool open_archive(PakArchive* archive, const char* path) {
     return false;
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
+// False with errno set when the bytes do not all reach the stream's file.
+bool write_all(FILE* stream, const uint8_t* bytes, size_t length) {
+    return std::fwrite(bytes, 1, length, stream) == length && std::fflush(stream) == 0;
 }
 
 // ---- list ----
@@ -144,7 +133,8 @@ int command_cat(int argc, char** argv) {
         std::fprintf(stderr, "vsk: %s: entry '%s' cannot be read: %s\n", path, name, why);
         return 1;
     }
-    if (!write_all(STDOUT_FILENO, bytes.get(), archive.directory()->at(index)->unpacked_size)) {
+    file_stdout_binary();
+    if (!write_all(stdout, bytes.get(), archive.directory()->at(index)->unpacked_size)) {
         std::fprintf(stderr, "vsk: writing standard output: %s\n", std::strerror(errno));
         return 1;
     }
@@ -163,14 +153,14 @@ bool is_safe_name(const char* name) {
 // Writes bytes to path as a new file; with force an existing file (or link) is replaced,
 // never written through. False with errno set on failure.
 bool write_new_file(const std::string& path, const uint8_t* bytes, size_t length, bool force) {
-    if (force && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+    if (force && std::remove(path.c_str()) != 0 && errno != ENOENT)
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    FILE* file = file_create_new(path.c_str());
+    if (!file)
         return false;
-    const bool ok = write_all(fd, bytes, length);
+    const bool ok = write_all(file, bytes, length);
     const int saved = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = std::fclose(file) == 0;
     if (!ok)
         errno = saved;
     return ok && closed;
@@ -233,7 +223,7 @@ int command_extract(int argc, char** argv) {
     PakArchive archive;
     if (!open_archive(&archive, path))
         return 1;
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!file_make_folder(dir.c_str())) {
         std::fprintf(stderr, "vsk: %s: %s\n", dir.c_str(), std::strerror(errno));
         return 1;
     }

@@ -43,7 +43,7 @@ std::vector<uint8_t> square_module() {
 // Interleaved stereo frames pulled through the layer's mixer.
 std::vector<int16_t> mix(int frames) {
     std::vector<int16_t> out(2 * static_cast<size_t>(frames), 0x5555);
-    music_mix(out.data(), frames);
+    fmod_mix(out.data(), frames);
     return out;
 }
 
@@ -214,10 +214,10 @@ TEST_F(MusicLayer, RefusesAMixingRateItCannotRender) {
 TEST_F(MusicLayer, MixingNothingOrIntoNothingIsHarmless) {
     FMUSIC_MODULE* song = load(module);
     ASSERT_TRUE(FMUSIC_PlaySong(song));
-    music_mix(nullptr, 1024);
+    fmod_mix(nullptr, 1024);
     int16_t untouched[2] = {7, 7};
-    music_mix(untouched, 0);
-    music_mix(untouched, -3);
+    fmod_mix(untouched, 0);
+    fmod_mix(untouched, -3);
     EXPECT_EQ(untouched[0], 7);
     EXPECT_EQ(untouched[1], 7);
 }

@@ -48,7 +48,7 @@ private:
     SDL_AudioDeviceID device_;
 };
 
-class OpenmptBackend final : public MusicBackend {
+class OpenmptBackend final : public FmodBackend {
 public:
     ~OpenmptBackend() override {
         close();
@@ -191,10 +191,10 @@ OpenmptBackend& real_backend() {
 
 } // namespace
 
-MusicBackend& music_openmpt_backend() {
+FmodBackend& fmod_openmpt_backend() {
     return real_backend();
 }
 
-void music_mix(int16_t* out, int frames) {
+void fmod_mix(int16_t* out, int frames) {
     real_backend().mix(out, frames);
 }

@@ -1,21 +1,14 @@
 // The song table, the song handles and the number of the song last started.
-#include "app/music.h"
+#include "app/songs.h"
 
+#include "app/layout.h"
 #include "platform/fmod.h"
 #include "resources/resource_loader.h"
 
 namespace {
 
-struct SongEntry {
-    const char* resource; // entry name in the archive or under the loose-file folder
-    int key;              // key code that selects it on the music page
-};
-
-constexpr SongEntry song_table[SONG_COUNT] = {
-    {"brimel ^ velwarden - eternal hate.xm", 49}, // 1
-    {"kav_dot.xm", 50},                           // 2
-    {"sekrit.dat", 9},                            // 3, Tab
-};
+// The key code that selects each song on the music page: 1, 2 and Tab.
+constexpr int song_keys[SONG_COUNT] = {49, 50, 9};
 
 FMUSIC_MODULE* song_handles[SONG_COUNT]; // null while a song is not loaded
 ByteBuffer song_data[SONG_COUNT];        // each song's bytes, kept until the process ends
@@ -24,26 +17,26 @@ int current_song = 1;                    // the song last started, 1-3
 // The song number a key selects, 0 when it selects none.
 int song_for_key(int code) {
     for (int n = 1; n <= SONG_COUNT; n++)
-        if (song_table[n - 1].key == code)
+        if (song_keys[n - 1] == code)
             return n;
     return 0;
 }
 
 } // namespace
 
-void music_init() {
+void songs_init_sound() {
     FSOUND_Init(44100, 32, 0);
 }
 
-void music_clear_handles() {
+void songs_clear_handles() {
     for (FMUSIC_MODULE*& handle : song_handles)
         handle = nullptr;
 }
 
-void music_load_songs() {
+void songs_load() {
     for (int i = 0; i < SONG_COUNT; i++) {
         int32_t length = 0;
-        ByteBuffer bytes = file_load(song_table[i].resource, &length);
+        ByteBuffer bytes = file_load(SONG_RESOURCES[i], &length);
         if (!bytes)
             continue;
         song_handles[i] = FMUSIC_LoadSongMemory(bytes.get(), length);
@@ -51,16 +44,16 @@ void music_load_songs() {
     }
 }
 
-void music_select_first() {
+void songs_select_first() {
     current_song = 1;
 }
 
-void music_start_first() {
+void songs_start_first() {
     if (song_handles[0])
         FMUSIC_PlaySong(song_handles[0]);
 }
 
-void music_song_key(int code) {
+void songs_key(int code) {
     int n = song_for_key(code);
     if (n == 0 || n == current_song)
         return;
@@ -70,12 +63,12 @@ void music_song_key(int code) {
     current_song = n;
 }
 
-void music_stop_for_error() {
+void songs_stop_for_error() {
     if (song_handles[0])
         FMUSIC_StopAllSongs();
 }
 
-void music_shutdown() {
+void songs_shutdown() {
     for (FMUSIC_MODULE*& handle : song_handles) {
         if (handle)
             FMUSIC_FreeSong(handle);
@@ -84,10 +77,10 @@ void music_shutdown() {
     FSOUND_Close();
 }
 
-int music_current_song() {
+int songs_current() {
     return current_song;
 }
 
-bool music_song_loaded(int n) {
+bool songs_loaded(int n) {
     return n >= 1 && n <= SONG_COUNT && song_handles[n - 1] != nullptr;
 }

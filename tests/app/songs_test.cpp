@@ -1,9 +1,9 @@
 // The song table over a recording music backend: start-up loading and the first song, the
 // song keys of the music page, the error handler's stop, and shutdown.
-#include "app/music.h"
+#include "app/songs.h"
 #include "pak/pak.h"
 #include "render/flares.h"
-#include "tests/support/recording_music.h"
+#include "tests/support/recording_fmod.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,22 +38,22 @@ protected:
     }
     static void TearDownTestSuite() { folder.reset(); }
 
-    void SetUp() override { recorder = std::make_unique<RecordingMusic>(); }
+    void SetUp() override { recorder = std::make_unique<RecordingFmod>(); }
     void TearDown() override { end_run(); }
 
     // Shutdown for the run so far, and no song files left behind.
     void end_run() {
-        music_shutdown();
+        songs_shutdown();
         for (const char* path : SONG_FILES)
             std::filesystem::remove(path);
     }
 
     // Ends the run so far and records the next one afresh, its library refusing the given
     // load (0: none).
-    RecordingMusic& next_run(int refused) {
+    RecordingFmod& next_run(int refused) {
         end_run();
         recorder.reset();
-        recorder = std::make_unique<RecordingMusic>();
+        recorder = std::make_unique<RecordingFmod>();
         if (refused)
             recorder->refuse_load(refused);
         return *recorder;
@@ -65,32 +65,32 @@ protected:
         for (int n = 1; n <= SONG_COUNT; n++)
             if (!missing.count(n))
                 write_file(SONG_FILES[n - 1], song_bytes(n));
-        music_init();
-        music_clear_handles();
-        music_load_songs();
-        music_select_first();
-        music_start_first();
+        songs_init_sound();
+        songs_clear_handles();
+        songs_load();
+        songs_select_first();
+        songs_start_first();
         if (!keep_calls)
             recorder->clear();
     }
 
-    std::unique_ptr<RecordingMusic> recorder;
+    std::unique_ptr<RecordingFmod> recorder;
     static std::unique_ptr<TempDir> folder;
 };
 
 std::unique_ptr<TempDir> SongTable::folder;
 
 TEST_F(SongTable, StartUpLoadsSongsInOrderAndStartsSongOne) {
-    RecordingMusic& music = *recorder;
+    RecordingFmod& music = *recorder;
     start_up({}, true);
     EXPECT_EQ(music.calls,
               (Calls{"init 44100 32 0", "load 1 11", "load 2 22", "load 3 33", "play 1"}));
     ASSERT_EQ(music.loaded.size(), 3u);
     for (int n = 1; n <= SONG_COUNT; n++) {
         EXPECT_EQ(music.loaded[n - 1], song_bytes(n)) << "song " << n;
-        EXPECT_TRUE(music_song_loaded(n));
+        EXPECT_TRUE(songs_loaded(n));
     }
-    EXPECT_EQ(music_current_song(), 1);
+    EXPECT_EQ(songs_current(), 1);
 }
 
 TEST_F(SongTable, MissingOrRefusedSongsStayAbsent) {
@@ -113,17 +113,17 @@ TEST_F(SongTable, MissingOrRefusedSongsStayAbsent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "missing " << c.missing.size() << ", refused " << c.refused);
-        RecordingMusic& music = next_run(c.refused);
+        RecordingFmod& music = next_run(c.refused);
         start_up(c.missing, true);
         EXPECT_EQ(music.calls, c.calls);
         for (int n = 1; n <= SONG_COUNT; n++)
-            EXPECT_EQ(music_song_loaded(n), c.loaded[n - 1]) << "song " << n;
-        EXPECT_EQ(music_current_song(), 1);
+            EXPECT_EQ(songs_loaded(n), c.loaded[n - 1]) << "song " << n;
+        EXPECT_EQ(songs_current(), 1);
     }
 }
 
 TEST_F(SongTable, SongDataOutlivesLoading) {
-    RecordingMusic& music = *recorder;
+    RecordingFmod& music = *recorder;
     start_up();
     ASSERT_EQ(music.loaded_from.size(), 3u);
     for (int n = 1; n <= SONG_COUNT; n++) {
@@ -160,13 +160,13 @@ TEST_F(SongTable, SongKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingMusic& music = next_run(c.refused);
+        RecordingFmod& music = next_run(c.refused);
         start_up(c.missing);
         music.clear();
         for (int key : c.keys)
-            music_song_key(key);
+            songs_key(key);
         EXPECT_EQ(music.calls, c.calls);
-        EXPECT_EQ(music_current_song(), c.current);
+        EXPECT_EQ(songs_current(), c.current);
     }
 }
 
@@ -176,35 +176,35 @@ TEST_F(SongTable, FlaresFollowTheSongKeys) {
     const double t = 1.0; // flare 1's time factor is 0.25
     const double normal = std::cos(1.0 * t * 0.25) * 0.2 + 0.8;
     const double fast = std::cos(25.0 * t * 0.25) * 0.5 + 0.5;
-    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
-    music_song_key(9);
-    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), fast);
-    music_song_key(50);
-    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
-    music_song_key(9);
-    music_song_key(49);
-    EXPECT_DOUBLE_EQ(flares_intensity(0, t, music_current_song()), normal);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, songs_current()), normal);
+    songs_key(9);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, songs_current()), fast);
+    songs_key(50);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, songs_current()), normal);
+    songs_key(9);
+    songs_key(49);
+    EXPECT_DOUBLE_EQ(flares_intensity(0, t, songs_current()), normal);
 }
 
 TEST_F(SongTable, SelectingTheFirstSongAgainAfterAnotherResetsTheNumberOnly) {
-    RecordingMusic& music = *recorder;
+    RecordingFmod& music = *recorder;
     start_up();
-    music_song_key(9);
+    songs_key(9);
     music.clear();
-    music_select_first();
-    EXPECT_EQ(music_current_song(), 1);
+    songs_select_first();
+    EXPECT_EQ(songs_current(), 1);
     EXPECT_EQ(music.calls, Calls{});
 }
 
 TEST_F(SongTable, ShutdownFreesSongsInOrderThenCloses) {
-    RecordingMusic& music = *recorder;
+    RecordingFmod& music = *recorder;
     start_up();
-    music_song_key(50);
+    songs_key(50);
     music.clear();
-    music_shutdown();
+    songs_shutdown();
     EXPECT_EQ(music.calls, (Calls{"free 1", "free 2", "free 3", "close"}));
     music.clear();
-    music_shutdown();
+    songs_shutdown();
     EXPECT_EQ(music.calls, Calls{"close"}) << "nothing is freed twice";
 }
 
@@ -224,11 +224,11 @@ TEST_F(SongTable, ErrorHandlerStopsOnlyWhenSongOneLoaded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingMusic& music = next_run(c.refused);
+        RecordingFmod& music = next_run(c.refused);
         start_up(c.missing);
         music.clear();
-        music_stop_for_error();
-        music_shutdown();
+        songs_stop_for_error();
+        songs_shutdown();
         EXPECT_EQ(music.calls, c.calls);
     }
 }
@@ -236,11 +236,11 @@ TEST_F(SongTable, ErrorHandlerStopsOnlyWhenSongOneLoaded) {
 // The display fails before the songs are loaded: handles were cleared, so nothing is stopped
 // or freed, and the sound system is still closed.
 TEST_F(SongTable, ErrorBeforeTheSongsLoad) {
-    RecordingMusic& music = *recorder;
-    music_init();
-    music_clear_handles();
-    music_stop_for_error();
-    music_shutdown();
+    RecordingFmod& music = *recorder;
+    songs_init_sound();
+    songs_clear_handles();
+    songs_stop_for_error();
+    songs_shutdown();
     EXPECT_EQ(music.calls, (Calls{"init 44100 32 0", "close"}));
 }
 

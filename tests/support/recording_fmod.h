@@ -13,12 +13,12 @@
 // Installs itself while it lives and restores the real backend when it goes.
 // Recorded texts: "init 44100 32 0", "close", "load <k> <length>", "play <k>", "stopall",
 // "free <k>"; a handle the backend never gave out reads as "play ?", "free ?"; null as 0.
-class RecordingMusic final : public MusicBackend {
+class RecordingFmod final : public FmodBackend {
 public:
-    RecordingMusic();
-    ~RecordingMusic() override;
-    RecordingMusic(const RecordingMusic&) = delete;
-    RecordingMusic& operator=(const RecordingMusic&) = delete;
+    RecordingFmod();
+    ~RecordingFmod() override;
+    RecordingFmod(const RecordingFmod&) = delete;
+    RecordingFmod& operator=(const RecordingFmod&) = delete;
 
     // Load number k (1-based, counted over this backend's life) gives null.
     void refuse_load(int k) { refused.insert(k); }

@@ -1,17 +1,17 @@
-// The music calls the viewer makes, each handed to the installed backend.
+// The sound library's calls, each handed to the installed backend.
 #include "platform/fmod.h"
 
 namespace {
 
-MusicBackend* installed_backend = nullptr; // null: the real one
+FmodBackend* installed_backend = nullptr; // null: the real one
 
-MusicBackend& backend() {
-    return installed_backend ? *installed_backend : music_openmpt_backend();
+FmodBackend& backend() {
+    return installed_backend ? *installed_backend : fmod_openmpt_backend();
 }
 
 } // namespace
 
-void music_set_backend(MusicBackend* replacement) {
+void fmod_set_backend(FmodBackend* replacement) {
     installed_backend = replacement;
 }
 

@@ -1,19 +1,19 @@
-#include "tests/support/recording_music.h"
+#include "tests/support/recording_fmod.h"
 
-RecordingMusic::RecordingMusic() {
-    music_set_backend(this);
+RecordingFmod::RecordingFmod() {
+    fmod_set_backend(this);
 }
 
-RecordingMusic::~RecordingMusic() {
-    music_set_backend(nullptr);
+RecordingFmod::~RecordingFmod() {
+    fmod_set_backend(nullptr);
 }
 
-FMUSIC_MODULE* RecordingMusic::handle(int k) {
+FMUSIC_MODULE* RecordingFmod::handle(int k) {
     // An opaque token, never dereferenced.
     return reinterpret_cast<FMUSIC_MODULE*>(static_cast<uintptr_t>(k));
 }
 
-std::string RecordingMusic::name(const FMUSIC_MODULE* song) const {
+std::string RecordingFmod::name(const FMUSIC_MODULE* song) const {
     auto k = reinterpret_cast<uintptr_t>(song);
     if (k == 0)
         return "0";
@@ -22,17 +22,17 @@ std::string RecordingMusic::name(const FMUSIC_MODULE* song) const {
     return std::to_string(k);
 }
 
-bool RecordingMusic::init(int mixrate, int channels, unsigned int flags) {
+bool RecordingFmod::init(int mixrate, int channels, unsigned int flags) {
     calls.push_back("init " + std::to_string(mixrate) + " " + std::to_string(channels) + " " +
                     std::to_string(flags));
     return true;
 }
 
-void RecordingMusic::close() {
+void RecordingFmod::close() {
     calls.push_back("close");
 }
 
-FMUSIC_MODULE* RecordingMusic::load_song_memory(void* data, int length) {
+FMUSIC_MODULE* RecordingFmod::load_song_memory(void* data, int length) {
     int k = ++loads;
     calls.push_back("load " + std::to_string(k) + " " + std::to_string(length));
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -41,17 +41,17 @@ FMUSIC_MODULE* RecordingMusic::load_song_memory(void* data, int length) {
     return refused.count(k) ? nullptr : handle(k);
 }
 
-bool RecordingMusic::play_song(FMUSIC_MODULE* song) {
+bool RecordingFmod::play_song(FMUSIC_MODULE* song) {
     calls.push_back("play " + name(song));
     return song != nullptr;
 }
 
-bool RecordingMusic::stop_all_songs() {
+bool RecordingFmod::stop_all_songs() {
     calls.push_back("stopall");
     return true;
 }
 
-bool RecordingMusic::free_song(FMUSIC_MODULE* song) {
+bool RecordingFmod::free_song(FMUSIC_MODULE* song) {
     calls.push_back("free " + name(song));
     return song != nullptr;
 }
