@@ -1,6 +1,7 @@
 // The frame pipeline and the key handling.
 #include "app/main_loop.h"
 
+#include "app/pointer.h"
 #include "app/songs.h"
 #include "render/flares.h"
 #include "sections/gallery.h"
@@ -137,7 +138,9 @@ void main_loop_run(DisplayConsole& console) {
         screen_frame()->copy(console);
         console.update();
         gallery_load_pending();
-        if (!console.key())
+        // A pointer action is turned into keys only when none wait, so that it starts from the
+        // section on show.
+        if (!console.key() && !pointer_queue_keys(console, current_section, remembered_section))
             continue;
         main_loop_handle_waiting_key(console);
     }

@@ -48,6 +48,16 @@ void menu_draw(PixelSurface& target, int section) {
     }
 }
 
+int menu_entry_at(int x, int y) {
+    for (int i = 0; i < MENU_SIZE; ++i) {
+        const MenuButton& button = menu_buttons[i];
+        if (button.highlight && x >= button.x && y >= button.y &&
+            x < button.x + button.highlight->width() && y < button.y + button.highlight->height())
+            return i;
+    }
+    return -1;
+}
+
 void screen_load_image(ShellImage which) {
     shell_images[which] = load_surface(shell_image_names[which]);
 }

@@ -11,6 +11,9 @@ void menu_load();
 // Draws the highlight of section's entry at its own size onto target; none for SECTION_HELP
 // or an entry whose image is missing.
 void menu_draw(PixelSurface& target, int section);
+// The menu entry (0-3) whose button covers the frame's pixel (x, y): its highlight's place and
+// size; -1 for none (an entry whose image is missing covers nothing).
+int menu_entry_at(int x, int y);
 
 // The shell's whole-screen and whole-band images, loaded once by start-up.
 enum ShellImage { IMAGE_BACKGROUND, IMAGE_MUSIC, IMAGE_INSTRUCTIONS, IMAGE_CREDITS, IMAGE_COUNT };

@@ -107,6 +107,15 @@ private:
     bool shift_, control_, alt_;
 };
 
+// A pointer action on the console. A press carries where it landed in the console's own
+// pixels (mapped back through the present's scaling); presses on the black bars around the
+// frame are never reported. The wheel carries no place.
+struct PointerEvent {
+    enum Kind { PRESS, WHEEL_UP, WHEEL_DOWN };
+    Kind kind;
+    int x, y;
+};
+
 struct DisplayConsoleImpl;
 
 // The output window or full screen, and a copy destination of its own size.
@@ -118,7 +127,7 @@ public:
     DisplayConsole& operator=(const DisplayConsole&) = delete;
 
     // "DirectX" is accepted and ignored; "windowed output" asks for a resizable window
-    // instead of desktop full screen. Returns whether the option is known.
+    // instead of full screen. Returns whether the option is known.
     bool option(const std::string& text);
     // Opens the display. pages 2 (or more) paces presents to the display's refresh: vertical
     // sync where the system offers it, otherwise update() waits out the rest of one refresh
@@ -130,8 +139,17 @@ public:
     bool key();
     // The oldest waiting key press; waits for one when none is waiting.
     KeyEvent read();
+    // Takes the oldest waiting pointer action into *event; false when none waits. Never blocks.
+    bool pointer(PointerEvent* event);
+    // Alt+Enter and F11 are the console's own keys: they switch between full screen and a
+    // window (which comes back at the size it had) and are never queued. In full screen the
+    // pointer hides after two seconds without motion.
+    bool fullscreen() const;
     // Each of the calls above throws DynamicError("quit") once the window has been closed, and
     // DynamicError with SDL's message when the system fails.
+    // Every present scales the frame to the size the window has at that moment, aspect kept,
+    // between black bars; where nobody manages the windows, full screen is a window of the
+    // display's size that the console places itself.
 
     int width() const;  // 0 until open
     int height() const; // 0 until open

@@ -3,10 +3,8 @@
 // Windows virtual-key codes.
 #include "platform/app_icon.h"
 #include "platform/dialogs.h"
-#include "platform/ptc.h"
-
-#include <SDL.h>
-#include <SDL_syswm.h> // Xlib on X11
+#include "platform/ptc_console_impl.h"
+#include "platform/window_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,45 +13,12 @@
 
 namespace {
 
-constexpr int KEY_QUEUE_SIZE = 256;
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
-struct QueuedKey {
-    int code;
-    bool shift, control, alt;
-};
-
-QueuedKey key_queue[KEY_QUEUE_SIZE];       // waiting key presses, a ring
-int key_head = 0;                          // index of the oldest
-int key_count = 0;                         // how many wait
 PtcFrameObserver frame_observer = nullptr; // told of every presented frame
 void* frame_observer_context = nullptr;
 PtcOptionObserver option_observer = nullptr; // told of every console option
 void* option_observer_context = nullptr;
-
-void push_key(const QueuedKey& key) {
-    if (key_count == KEY_QUEUE_SIZE)
-        return;
-    key_queue[(key_head + key_count) % KEY_QUEUE_SIZE] = key;
-    ++key_count;
-}
-
-QueuedKey pop_key() {
-    const QueuedKey key = key_queue[key_head];
-    key_head = (key_head + 1) % KEY_QUEUE_SIZE;
-    --key_count;
-    return key;
-}
-
-void clear_keys() {
-    key_head = 0;
-    key_count = 0;
-}
-
-[[noreturn]] void throw_sdl_error() {
-    const char* message = SDL_GetError();
-    throw ptc::DynamicError(message && *message ? message : "SDL error");
-}
 
 [[noreturn]] void throw_quit() {
     throw ptc::DynamicError("quit");
@@ -91,28 +56,14 @@ bool is_software_rasteriser(const std::string& gl_name) {
     return false;
 }
 
-// Whether the window lives on an X server that offers no direct rendering (neither DRI3 nor
-// DRI2, as with Xvfb): OpenGL there can only rasterise on the processor, and finding that out
-// by making an OpenGL renderer would load a whole software rasteriser to throw it away.
-bool x11_without_direct_rendering(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    int opcode = 0, first_event = 0, first_error = 0;
-    Display* display = info.info.x11.display;
-    return !XQueryExtension(display, "DRI3", &opcode, &first_event, &first_error) &&
-           !XQueryExtension(display, "DRI2", &opcode, &first_event, &first_error);
-#else
-    (void)window;
-    return false;
-#endif
+} // namespace
+
+[[noreturn]] void ptc_throw_sdl_error() {
+    const char* message = SDL_GetError();
+    throw ptc::DynamicError(message && *message ? message : "SDL error");
 }
 
-// The largest area with the frame's proportions that the window holds, centred: what SDL's
-// logical size gives a renderer, for presents that do without one.
-SDL_Rect fit_frame(int frame_w, int frame_h, int window_w, int window_h) {
+SDL_Rect ptc_fit_frame(int frame_w, int frame_h, int window_w, int window_h) {
     const double scale = std::min(double(window_w) / frame_w, double(window_h) / frame_h);
     SDL_Rect place;
     place.w = std::max(1, static_cast<int>(frame_w * scale));
@@ -121,39 +72,6 @@ SDL_Rect fit_frame(int frame_w, int frame_h, int window_w, int window_h) {
     place.y = (window_h - place.h) / 2;
     return place;
 }
-
-} // namespace
-
-struct DisplayConsoleImpl {
-    bool windowed = false; // "windowed output" was asked for
-    bool video = false;    // this console holds SDL's video subsystem
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;     // null when presents go to the window surface
-    SDL_Texture* texture = nullptr;       // the renderer's copy of the frame
-    std::unique_ptr<PixelSurface> pixels; // what update() presents
-    SDL_Surface* frame = nullptr;         // pixels seen by SDL, for presents without renderer
-    bool paced = false;                   // presents wait for the display's refresh
-    uint64_t min_interval = 0;            // counter ticks from one present to the next
-    uint64_t last_present = 0;            // counter at the end of the last present
-    bool quit = false;                    // the window was closed
-    std::string renderer_choice;          // which renderer draws, and why
-
-    void close();
-    void check_usable() const;
-    void create_window(const char* title, int width, int height);
-    void set_icon();
-    void create_renderer(int pages);
-    bool presents_in_software() const;
-    void choose_presents(const char* title, int width, int height, int pages);
-    void use_window_surface(const char* title, int width, int height);
-    void prepare_renderer(int width, int height);
-    void choose_pacing(int pages);
-    void upload();
-    void present_with_renderer();
-    void present_to_window_surface();
-    void wait_for_refresh();
-    void take_events();
-};
 
 void DisplayConsoleImpl::close() {
     if (frame)
@@ -173,6 +91,10 @@ void DisplayConsoleImpl::close() {
     video = false;
     pixels.reset();
     renderer_choice.clear();
+    fullscreen = false;
+    covering_display = false;
+    frame_place = SDL_Rect{};
+    show_cursor(true);
 }
 
 void DisplayConsoleImpl::check_usable() const {
@@ -183,15 +105,60 @@ void DisplayConsoleImpl::check_usable() const {
 }
 
 // Hidden until the renderer is made: making it may replace the window with one of another
-// visual, and a window that comes and goes confuses window managers.
+// visual, and a window that comes and goes confuses window managers. Always a window of the
+// frame's size first; full screen is entered once the window exists, since only then can the
+// console tell whether anyone manages windows.
 void DisplayConsoleImpl::create_window(const char* title, int width, int height) {
-    const Uint32 flags =
-        SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : 0);
     window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width, height, flags);
     if (!window)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     set_icon();
+}
+
+// Where a window manager runs it makes the window cover the screen; where none does, the
+// request would go unheard, so the console places a borderless window over the display.
+void DisplayConsoleImpl::enter_fullscreen() {
+    SDL_GetWindowPosition(window, &window_place.x, &window_place.y);
+    SDL_GetWindowSize(window, &window_place.w, &window_place.h);
+    if (window_manager_running(window)) {
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            ptc_throw_sdl_error();
+    } else {
+        SDL_Rect display{};
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (SDL_GetDisplayBounds(index, &display) != 0)
+            ptc_throw_sdl_error();
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        SDL_RaiseWindow(window);
+        covering_display = true;
+    }
+    fullscreen = true;
+    last_motion = SDL_GetPerformanceCounter();
+}
+
+// Back to the window as it was before full screen, resizable, at its place and size.
+void DisplayConsoleImpl::leave_fullscreen() {
+    if (covering_display)
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    else if (SDL_SetWindowFullscreen(window, 0) != 0)
+        ptc_throw_sdl_error();
+    covering_display = false;
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, window_place.w, window_place.h);
+    SDL_SetWindowPosition(window, window_place.x, window_place.y);
+    fullscreen = false;
+    show_cursor(true);
+}
+
+void DisplayConsoleImpl::toggle_fullscreen() {
+    if (fullscreen)
+        leave_fullscreen();
+    else
+        enter_fullscreen();
 }
 
 void DisplayConsoleImpl::set_icon() {
@@ -199,7 +166,7 @@ void DisplayConsoleImpl::set_icon() {
         const_cast<uint32_t*>(app_icon_pixels()), APP_ICON_SIZE, APP_ICON_SIZE, 32,
         APP_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
@@ -211,7 +178,7 @@ void DisplayConsoleImpl::create_renderer(int pages) {
     if (!renderer) // no vertical sync on offer, or not asked for
         renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     SDL_RendererInfo info;
     renderer_choice = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
 }
@@ -229,7 +196,7 @@ bool DisplayConsoleImpl::presents_in_software() const {
 // Presents through SDL's renderer of first choice where it draws on a graphics card; through
 // the window surface where it would draw on the processor anyway.
 void DisplayConsoleImpl::choose_presents(const char* title, int width, int height, int pages) {
-    if (x11_without_direct_rendering(window)) {
+    if (window_lacks_direct_rendering(window)) {
         use_window_surface(title, width, height);
         renderer_choice = "none: the window surface (the X server offers no direct rendering)";
         return;
@@ -258,22 +225,20 @@ void DisplayConsoleImpl::use_window_surface(const char* title, int width, int he
     frame = SDL_CreateRGBSurfaceWithFormatFrom(pixels->pixels(), width, height, 32, width * 4,
                                                SDL_PIXELFORMAT_RGB888);
     if (!frame || SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE) != 0)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     renderer_choice = gl_name.empty()
                           ? "none: the window surface, in place of SDL's software renderer"
                           : "none: the window surface, in place of OpenGL on " + gl_name;
 }
 
-// The renderer shows the frame at the window's size with its proportions kept (black bars),
-// through a streaming texture of the frame's size.
+// The renderer shows the frame through a streaming texture of the frame's size.
 void DisplayConsoleImpl::prepare_renderer(int width, int height) {
-    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0 ||
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0)
-        throw_sdl_error();
+    if (SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0)
+        ptc_throw_sdl_error();
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                 width, height);
     if (!texture)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
 }
 
 // With vertical sync a present already waits for the display; update() still keeps three
@@ -285,7 +250,7 @@ void DisplayConsoleImpl::choose_pacing(int pages) {
         return;
     SDL_RendererInfo info{};
     if (renderer && SDL_GetRendererInfo(renderer, &info) != 0)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     // A software renderer may list vertical sync, but nothing there waits for the display.
     const bool vsync = renderer && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                        (info.flags & SDL_RENDERER_SOFTWARE) == 0;
@@ -303,7 +268,7 @@ void DisplayConsoleImpl::upload() {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     const int width = pixels->width(), height = pixels->height();
     const uint32_t* source = pixels->pixels();
     auto* row = static_cast<uint8_t*>(target);
@@ -312,12 +277,31 @@ void DisplayConsoleImpl::upload() {
     SDL_UnlockTexture(texture);
 }
 
+// The frame at the size of the renderer's output right now, proportions kept, black bars.
 void DisplayConsoleImpl::present_with_renderer() {
     upload();
-    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)
-        throw_sdl_error();
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0)
+        ptc_throw_sdl_error();
+    frame_place = ptc_fit_frame(pixels->width(), pixels->height(), out_w, out_h);
+    if (SDL_RenderClear(renderer) != 0 ||
+        SDL_RenderCopy(renderer, texture, nullptr, &frame_place) != 0)
+        ptc_throw_sdl_error();
     wait_for_refresh();
     SDL_RenderPresent(renderer);
+}
+
+// The part of the window surface that shows: all of it, unless the window on the screen is
+// smaller than SDL believes (a request for full screen that nobody honoured). The image goes
+// to the window's top-left corner, so its top-left part is what shows.
+SDL_Rect visible_part(SDL_Window* window, const SDL_Surface* screen) {
+    SDL_Rect part{0, 0, screen->w, screen->h};
+    int real_w = 0, real_h = 0;
+    if (window_real_size(window, &real_w, &real_h) && real_w > 0 && real_h > 0) {
+        part.w = std::min(part.w, real_w);
+        part.h = std::min(part.h, real_h);
+    }
+    return part;
 }
 
 // One copy of the frame into the window surface: straight at the window's size, otherwise
@@ -325,8 +309,10 @@ void DisplayConsoleImpl::present_with_renderer() {
 void DisplayConsoleImpl::present_to_window_surface() {
     SDL_Surface* screen = SDL_GetWindowSurface(window); // made again after a resize
     if (!screen)
-        throw_sdl_error();
-    SDL_Rect place = fit_frame(frame->w, frame->h, screen->w, screen->h);
+        ptc_throw_sdl_error();
+    SDL_Rect visible = visible_part(window, screen);
+    SDL_Rect place = ptc_fit_frame(frame->w, frame->h, visible.w, visible.h);
+    frame_place = place;
     int failed = 0;
     if (place.w != screen->w || place.h != screen->h)
         failed |= SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -337,10 +323,10 @@ void DisplayConsoleImpl::present_to_window_surface() {
     else
         failed |= SDL_BlitScaled(frame, nullptr, screen, &place);
     if (failed)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
     wait_for_refresh();
     if (SDL_UpdateWindowSurface(window) != 0)
-        throw_sdl_error();
+        ptc_throw_sdl_error();
 }
 
 void DisplayConsoleImpl::wait_for_refresh() {
@@ -355,26 +341,11 @@ void DisplayConsoleImpl::wait_for_refresh() {
         SDL_Delay(static_cast<Uint32>(ms));
 }
 
-// Queues key presses (held keys repeat at the system's rate) and notes a closed window.
-void DisplayConsoleImpl::take_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            quit = true;
-        } else if (event.type == SDL_KEYDOWN) {
-            const SDL_Keysym& key = event.key.keysym;
-            push_key({ptc_virtual_key(key.sym, key.scancode), (key.mod & KMOD_SHIFT) != 0,
-                      (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0});
-        }
-    }
-}
-
 DisplayConsole::DisplayConsole() : impl_(std::make_unique<DisplayConsoleImpl>()) {}
 
 DisplayConsole::~DisplayConsole() {
     impl_->close();
-    clear_keys();
+    ptc_clear_input();
 }
 
 bool DisplayConsole::option(const std::string& text) {
@@ -399,20 +370,20 @@ void DisplayConsole::open(const char* title, int width, int height, const PixelF
     c.quit = false;
     try {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw_sdl_error();
+            ptc_throw_sdl_error();
         c.video = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         c.pixels = std::make_unique<PixelSurface>(width, height, format);
         c.create_window(title, width, height);
         c.choose_presents(title, width, height, pages);
         c.choose_pacing(pages);
+        if (!c.windowed)
+            c.enter_fullscreen();
         SDL_ShowWindow(c.window);
     } catch (...) {
         c.close();
         throw;
     }
-    if (!c.windowed)
-        SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     c.last_present = 0;
 }
@@ -426,6 +397,7 @@ void DisplayConsole::update() {
         c.present_to_window_surface();
     c.last_present = SDL_GetPerformanceCounter();
     c.take_events();
+    c.hide_idle_cursor();
     if (frame_observer)
         frame_observer(*c.pixels, frame_observer_context);
 }
@@ -433,23 +405,27 @@ void DisplayConsole::update() {
 bool DisplayConsole::key() {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
-    if (key_count == 0) {
+    if (ptc_waiting_keys() == 0) {
         c.take_events();
         c.check_usable();
     }
-    return key_count > 0;
+    return ptc_waiting_keys() > 0;
 }
 
 KeyEvent DisplayConsole::read() {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
-    while (key_count == 0) {
+    KeyEvent event(0, false, false, false);
+    while (!ptc_take_queued_key(&event)) {
         SDL_WaitEventTimeout(nullptr, 100);
         c.take_events();
         c.check_usable();
     }
-    const QueuedKey key = pop_key();
-    return KeyEvent(key.code, key.shift, key.control, key.alt);
+    return event;
+}
+
+bool DisplayConsole::fullscreen() const {
+    return impl_->fullscreen;
 }
 
 int DisplayConsole::width() const {
@@ -478,10 +454,6 @@ void ptc_set_option_observer(PtcOptionObserver observer, void* context) {
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context) {
     frame_observer = observer;
     frame_observer_context = context;
-}
-
-void ptc_queue_key(const KeyEvent& event) {
-    push_key({event.code(), event.shift(), event.control(), event.alt()});
 }
 
 void ptc::DynamicError::report() const {

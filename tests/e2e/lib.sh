@@ -5,6 +5,7 @@
 #
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_start_x                      # Xvfb 800x600x24 on a free display, with evilwm
+#   e2e_start_x 1280x800x24 none     # ... of another size, with no window manager at all
 #   e2e_start_app /path/to/tarnholm  # runs in a fresh folder, $E2E_WORK
 #   w=$(e2e_wait_window --name Configuration)
 #   e2e_key "$w" Return
@@ -20,6 +21,7 @@ E2E_EXPECT=""                  # the e2e_expect program, for e2e_wait_screen
 E2E_ARCHIVE=""                 # the archive the program shows, for e2e_wait_screen
 E2E_SHOTS=""                   # where a failed e2e_wait_screen keeps its pictures
 E2E_MATCH=""                   # what e2e_expect said of the last screen that matched
+E2E_SHOT_OF=root               # what e2e_wait_screen takes a picture of: root, or a window id
 E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)} # names the pictures a failure keeps
 TITLE="Tarnholm 2001 Zaridudoduv"  # the viewer's window
 START_TIMEOUT=120              # from Run to the viewer's window (the sanitizers are slow)
@@ -37,11 +39,15 @@ e2e_fail() {
     exit 1
 }
 
-# Skips the test (CTest reports it as skipped) when a tool it needs is missing.
+# Skips the test (CTest reports it as skipped) when a tool it needs is missing; with
+# E2E_NO_SKIP set (scripts/test sets it) a missing tool fails the test instead.
 e2e_require() {
     local tool
     for tool in "$@"; do
         if ! command -v "$tool" >/dev/null 2>&1; then
+            if [ -n "${E2E_NO_SKIP:-}" ]; then
+                e2e_fail "$tool is not installed (scripts/install-deps installs it)"
+            fi
             e2e_log "SKIP: $tool is not installed (scripts/install-deps installs it)"
             exit $E2E_SKIP
         fi
@@ -96,9 +102,10 @@ e2e_has_wm() {
 }
 
 # Starts Xvfb on a free display (the server picks it and says which) and evilwm on it, and
-# waits until both are ready. $1: the screen, 800x600x24 unless given.
+# waits until both are ready. $1: the screen, 800x600x24 unless given; $2: the window manager,
+# evilwm unless "none".
 e2e_start_x() {
-    local screen=${1:-800x600x24}
+    local screen=${1:-800x600x24} wm=${2:-evilwm}
     e2e_require Xvfb evilwm xdotool xprop import
     [ -n "$E2E_WORK" ] || e2e_init
     local numberfile="$E2E_WORK/display"
@@ -110,6 +117,10 @@ e2e_start_x() {
     DISPLAY=":$(head -n1 "$numberfile")"
     export DISPLAY
     unset WAYLAND_DISPLAY
+    if [ "$wm" = none ]; then
+        e2e_log "X server $DISPLAY ($screen) with no window manager"
+        return 0
+    fi
     # The server's one built-in font: evilwm's default font is not there without font packages.
     evilwm -fn fixed >"$E2E_WORK/evilwm.log" 2>&1 &
     E2E_PIDS+=($!)
@@ -234,7 +245,7 @@ e2e_wait_screen() {
     while :; do
         e2e_app_ended && e2e_fail "$label: the program ended"
         rm -f "$E2E_WORK/diff.ppm"
-        if import -window root -depth 8 ppm:"$shot" 2>/dev/null &&
+        if import -window "$E2E_SHOT_OF" -depth 8 ppm:"$shot" 2>/dev/null &&
             "$E2E_EXPECT" "$check" "$E2E_ARCHIVE" "$shot" "$@" --diff "$E2E_WORK/diff.ppm" \
                 >"$E2E_WORK/expect.log" 2>&1; then
             E2E_MATCH=$(cat "$E2E_WORK/expect.log")

@@ -297,6 +297,169 @@ TEST_F(Console, FrameObserverSeesEveryPresentedFrame) {
     EXPECT_EQ(seen.frames, 2);
 }
 
+// Alt+Enter and F11 are the console's own keys: they switch full screen on and off and never
+// reach the key queue; the window comes back at the size it had.
+TEST_F(Console, FullScreenKeysSwitchTheWindowAndAreNotQueued) {
+    open_windowed();
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 640, 480);
+    console.update();
+    const struct {
+        SDL_Keycode key;
+        Uint16 mod;
+        bool fullscreen_after;
+    } presses[] = {
+        {SDLK_F11, 0, true},
+        {SDLK_F11, 0, false},
+        {SDLK_RETURN, KMOD_LALT, true},
+        {SDLK_KP_ENTER, KMOD_RALT, false},
+    };
+    for (const auto& press : presses) {
+        push_key(press.key, SDL_SCANCODE_UNKNOWN, press.mod);
+        console.update();
+        const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        EXPECT_EQ(fullscreen, press.fullscreen_after) << press.key;
+        EXPECT_EQ(console.fullscreen(), press.fullscreen_after) << press.key;
+        EXPECT_FALSE(console.key()) << press.key;
+        if (!fullscreen) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            EXPECT_EQ(w, 640);
+            EXPECT_EQ(h, 480);
+            EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+        }
+    }
+    // Return without Alt is an ordinary key.
+    push_key(SDLK_RETURN);
+    EXPECT_TRUE(console.key());
+    EXPECT_EQ(console.read().code(), 13);
+    EXPECT_FALSE(console.fullscreen());
+}
+
+// (SDL's dummy driver cannot make a window resizable after the fact; X11 can.)
+TEST_F(Console, StartedInFullScreenComesBackAsAWindowOfTheFramesSize) {
+    console.option("DirectX");
+    console.open(TITLE, 800, 600, RGB32, 2);
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(console.fullscreen());
+    push_key(SDLK_F11);
+    console.update();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_FALSE(console.fullscreen());
+}
+
+// In full screen the pointer hides after two seconds at rest and shows on motion; in a window
+// it stays.
+TEST_F(Console, PointerHidesAtRestInFullScreenOnly) {
+    console.option("DirectX");
+    console.open(TITLE, 800, 600, RGB32, 2);
+    console.update();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_Delay(2100);
+    console.update();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    console.update();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_Delay(2100);
+    push_key(SDLK_F11); // to a window, after two seconds at rest
+    console.update();
+    console.update();
+    EXPECT_FALSE(console.fullscreen());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+void push_press(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = button;
+    event.button.state = SDL_PRESSED;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void push_wheel(int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A press comes back in the frame's own pixels, through the scaling of the last present; a
+// press on the bars around the frame is not reported.
+TEST_F(Console, PressesMapBackToTheFrameAndTheBarsTakeNone) {
+    open_windowed();
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    struct Press {
+        int window_x, window_y;
+        bool reported;
+        int frame_x, frame_y;
+    };
+    const struct {
+        int w, h;
+        std::vector<Press> presses;
+    } cases[] = {
+        {800, 600, {{0, 0, true, 0, 0}, {799, 599, true, 799, 599}, {400, 300, true, 400, 300}}},
+        // Twice the frame's size: each frame pixel covers two.
+        {1600,
+         1200,
+         {{1, 1, true, 0, 0}, {1599, 1199, true, 799, 599}, {801, 265, true, 400, 132}}},
+        // Bars left and right: the frame is 400 x 300 from x 200.
+        {800,
+         300,
+         {{199, 150, false, 0, 0},
+          {200, 0, true, 0, 0},
+          {599, 299, true, 798, 598},
+          {600, 10, false, 0, 0}}},
+        // Bars above and below: the frame is 400 x 300 from y 150.
+        {400,
+         600,
+         {{10, 149, false, 0, 0},
+          {10, 150, true, 20, 0},
+          {399, 449, true, 798, 598},
+          {10, 450, false, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SDL_SetWindowSize(window, c.w, c.h);
+        console.update();
+        for (const Press& p : c.presses) {
+            push_press(p.window_x, p.window_y);
+            PointerEvent event{};
+            const bool reported = console.pointer(&event);
+            EXPECT_EQ(reported, p.reported)
+                << c.w << "x" << c.h << " at " << p.window_x << "," << p.window_y;
+            if (reported && p.reported) {
+                EXPECT_EQ(event.kind, PointerEvent::PRESS);
+                EXPECT_EQ(event.x, p.frame_x) << c.w << "x" << c.h << " at " << p.window_x;
+                EXPECT_EQ(event.y, p.frame_y) << c.w << "x" << c.h << " at " << p.window_y;
+            }
+        }
+    }
+    // Only the main button presses; the wheel turns either way; keys are not pointer actions.
+    push_press(10, 10, SDL_BUTTON_RIGHT);
+    push_wheel(-2);
+    push_wheel(1);
+    push_key(SDLK_LEFT);
+    PointerEvent event{};
+    ASSERT_TRUE(console.pointer(&event));
+    EXPECT_EQ(event.kind, PointerEvent::WHEEL_DOWN);
+    ASSERT_TRUE(console.pointer(&event));
+    EXPECT_EQ(event.kind, PointerEvent::WHEEL_UP);
+    EXPECT_FALSE(console.pointer(&event));
+    EXPECT_EQ(console.read().code(), 37);
+}
+
 TEST(DynamicError, ReportShowsAnErrorBoxAndWritesToStandardError) {
     ScriptedDialogs dialogs;
     ptc::DynamicError error("No available video device");
