@@ -1,7 +1,9 @@
-#include "app/winmain.h"
+#include "app/command_line.h"
 #include "platform/allocator.h"
+#include "platform/file_io.h"
 
-int main() {
+int main(int argc, char** argv) {
     allocator_reuse_freed_blocks();
-    return WinMain(nullptr, nullptr, nullptr, 0);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return cmdline_run(args, file_program_folder());
 }

@@ -1,6 +1,7 @@
 // Start-up in its fixed order, the one handler for display errors, and shutdown.
 #include "app/winmain.h"
 
+#include "app/command_line.h"
 #include "app/config_dialog.h"
 #include "app/main_loop.h"
 #include "app/screen.h"
@@ -78,7 +79,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
     if (choice == 0)
         return 0;
 
-    if (!pak_init("data.vsk", "data/")) {
+    if (!pak_init(cmdline_archive_name(), "data/")) {
         MessageBoxA(nullptr, "Error initializing Vessko file system", "Error", MB_ICONERROR);
         return 0;
     }

@@ -4,6 +4,7 @@
 // frame is kept for the assertions.
 #pragma once
 
+#include "app/command_line.h"
 #include "app/config_dialog.h"
 #include "app/main_loop.h"
 #include "app/screen.h"
@@ -151,6 +152,7 @@ inline void reset_viewer_state() {
     main_loop_clear_quit();
     config_set_fullscreen(true);
     pak_shutdown();
+    cmdline_reset_archive_name();
 }
 
 inline void queue_key(int code) {
@@ -174,8 +176,8 @@ protected:
     }
     void TearDown() override { reset_viewer_state(); }
 
-    // Runs WinMain with the Configuration dialog answering Run. After frame k is presented
-    // (frame 0 is the loading screen) the keys of script[k] are queued; after the last
+    // Runs program (WinMain unless set) with the Configuration dialog answering Run. After frame k
+    // is presented (frame 0 is the loading screen) the keys of script[k] are queued; after the last
     // scripted frame Escape is queued once, unless end_with_escape is false. A run that goes
     // past frame_limit frames is ended with a "quit" error and fails the test.
     int run(std::map<int, std::vector<int>> keys, bool end_with_escape = true) {
@@ -187,7 +189,7 @@ protected:
         frames.clear();
         sections.clear();
         ptc_set_frame_observer(&ViewerTest::observe, this);
-        int status = WinMain(nullptr, nullptr, nullptr, 0);
+        int status = program();
         ptc_set_frame_observer(nullptr, nullptr);
         return status;
     }
@@ -198,6 +200,7 @@ protected:
     // Called after every presented frame, before the scripted keys; may queue keys or throw.
     std::function<void(int index, const PixelSurface& presented)> on_frame;
 
+    std::function<int()> program = [] { return WinMain(nullptr, nullptr, nullptr, 0); };
     TempDir dir{true};
     RecordingFmod music;
     ScriptedDialogs dialogs;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix: the viewer, vsk, the sample report under
 # share/tarnholm, the desktop entry and the 32 x 32 icon land where the desktop looks for
-# them; the entry starts the installed viewer in the report's folder, which shows the report's
-# instructions screen, and Escape ends it with status 0.
+# them; the entry (which passes a dropped file on with %f) starts the installed viewer in the
+# report's folder, which shows the report's instructions screen, and Escape ends it with
+# status 0.
 # Usage: install_test.sh <cmake> <build folder> <e2e_expect>
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -44,17 +45,18 @@ key() {
 [ "$(head -n1 "$entry")" = "[Desktop Entry]" ] || e2e_fail "the entry has no [Desktop Entry] group"
 [ "$(key Type)" = Application ] || e2e_fail "Type is not Application"
 [ "$(key Name)" = "$TITLE" ] || e2e_fail "Name is '$(key Name)'"
-[ "$(key Exec)" = "$prefix/bin/tarnholm" ] || e2e_fail "Exec is '$(key Exec)'"
+[ "$(key Exec)" = "$prefix/bin/tarnholm %f" ] || e2e_fail "Exec is '$(key Exec)'"
 [ "$(key Path)" = "$report" ] || e2e_fail "Path is '$(key Path)', not the report's folder"
 [ "$(key Icon)" = tarnholm ] || e2e_fail "Icon is '$(key Icon)'"
 [ "$(key Terminal)" = false ] || e2e_fail "Terminal is '$(key Terminal)'"
 desktop-file-validate "$entry" || e2e_fail "desktop-file-validate refuses the entry"
 
-# Started as the desktop starts it: the command of Exec in the folder of Path.
+# Started as the desktop starts it without a file: the command of Exec, %f left out, in the
+# folder of Path.
 e2e_start_x
 E2E_EXPECT=$expect
 E2E_ARCHIVE="$report/data.vsk"
-e2e_start_app_in "$(key Path)" "$(key Exec)"
+e2e_start_app_in "$(key Path)" "$(key Exec | sed 's/ %f$//')"
 config=$(e2e_wait_window --name Configuration) || e2e_fail "no Configuration dialog"
 e2e_key "$config" Return
 viewer=$(e2e_wait_window --pid "$E2E_APP_PID" --name "$TITLE") || e2e_fail "no viewer window"

@@ -1,4 +1,5 @@
-// The system layer: exclusive creation, replacement, folders, UTC dates, large blocks.
+// The system layer: exclusive creation, replacement, folders, the program's folder, UTC dates,
+// large blocks.
 #include "platform/cpu_features.h"
 #include "platform/file_io.h"
 #include "platform/large_buffer.h"
@@ -77,6 +78,17 @@ TEST(FileKind, TellsARegularFileFromAFolder) {
         EXPECT_FALSE(file_is_regular(folder));
         std::fclose(folder);
     }
+}
+
+// Wherever the process works, the program's folder is the absolute folder this test program
+// was started from (glibc keeps the name it was started by).
+TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
+    const std::string folder = file_program_folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder[0], '/');
+    EXPECT_TRUE(file_exists(folder + "/" + program_invocation_short_name)) << folder;
+    TempDir elsewhere(true);
+    EXPECT_EQ(file_program_folder(), folder);
 }
 
 struct DateCase {

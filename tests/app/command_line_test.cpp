@@ -1,0 +1,286 @@
+// The command line run through the whole program in this process, on real folders: the
+// status, what is printed, which report the viewer shows, and what the folders hold afterwards.
+#include "app/command_line.h"
+#include "tests/app/viewer_harness.h"
+#include "tools/vsk/pak_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A report the fixture makes: an archive holding the instructions page, or, without one, the
+// instructions page as a loose file; the first report page always loose, in data/ beside it.
+// Each report's two pages have colours of their own, so a frame tells which report it shows.
+struct Report {
+    std::string folder;  // inside the case's folder
+    std::string archive; // the archive's file name; "" for loose files only
+};
+
+std::string report_id(const Report& report) {
+    return report.folder + "/" + report.archive;
+}
+
+uint32_t page_colour(const Report& report, const char* page) {
+    return content_colour(report_id(report) + page);
+}
+
+std::vector<uint8_t> solid_page(uint32_t colour) {
+    std::vector<uint32_t> pixels(800 * 450, colour);
+    return tga_encode(800, 450, 32, pixels.data());
+}
+
+void make_report(const fs::path& root, const Report& report) {
+    const fs::path folder = root / report.folder;
+    fs::create_directories(folder / "data");
+    const std::vector<uint8_t> instructions = solid_page(page_colour(report, "instructions.tga"));
+    if (report.archive.empty()) {
+        write_file((folder / "data/instructions.tga").string(), instructions);
+    } else {
+        std::string error;
+        ASSERT_TRUE(pak_write_archive((folder / report.archive).c_str(),
+                                      {{"instructions.tga", "", instructions, PackMethod::Zlib}},
+                                      PakDate{2001, 7, 12}, &error))
+            << error;
+    }
+    write_file((folder / "data/page01.tga").string(),
+               solid_page(page_colour(report, "page01.tga")));
+}
+
+// Every file and folder under root with its bytes (folders with none).
+std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& root) {
+    std::map<std::string, std::vector<uint8_t>> held;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        held[name] =
+            entry.is_regular_file() ? read_file(entry.path().string()) : std::vector<uint8_t>{};
+    }
+    return held;
+}
+
+// What a run added under root; fails the test when it changed or removed anything.
+std::vector<std::string> added(const std::map<std::string, std::vector<uint8_t>>& before,
+                               const std::map<std::string, std::vector<uint8_t>>& after) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before) {
+        auto kept = after.find(name);
+        EXPECT_TRUE(kept != after.end() && kept->second == bytes) << name << " changed";
+    }
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            names.push_back(name);
+    return names;
+}
+
+const Report START_ARCHIVE{"start", "data.vsk"};
+const Report START_LOOSE{"start", ""};
+const Report INSTALLED{"prefix/share/tarnholm", "data.vsk"};
+const Report PARTY{"party", "party.vsk"};
+const Report DASHED{"start", "-dashed.vsk"};
+const Report FOLDER{"folder", "data.vsk"};
+const Report LOOSE{"loose", ""};
+const Report NO_REPORT{"", ""}; // the viewer ran on an empty archive, showing nothing
+
+const char* const PROGRAM = "prefix/bin"; // where the program runs from, in the case's folder
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args; // an "@" stands for the case's folder
+    std::vector<Report> reports;
+    int status;
+    const char* out;                  // what standard output holds ("" for nothing); "@" as in args
+    const char* err;                  // what the one line on standard error holds ("" for no line)
+    const Report* shown;              // the report the viewer showed; null when it never started
+    std::vector<std::string> created; // what the case's folder holds afterwards and did not
+    bool program_folder_known = true;
+    std::vector<std::pair<std::string, mode_t>> modes = {}; // set after the reports are made
+    const char* pipe = nullptr; // a named pipe made in the case's folder
+};
+
+std::string with_root(const std::string& text, const fs::path& root) {
+    const size_t at = text.find('@');
+    return at == std::string::npos ? text
+                                   : text.substr(0, at) + root.string() + text.substr(at + 1);
+}
+
+struct ChildArgs {
+    const std::vector<std::string>* args;
+    const std::string* program_folder;
+};
+
+int run_program_in_child(void* context) {
+    const auto* child = static_cast<ChildArgs*>(context);
+    return cmdline_run(*child->args, *child->program_folder);
+}
+
+class CommandLineTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        use_headless_sdl();
+        reset_viewer_state();
+    }
+
+    // Makes the case's folder (the start folder, the program's folder, the reports), runs the
+    // program from the start folder, as the user nobody when asked, with Right as the first
+    // key, and checks the outcome. False when the case cannot run as nobody here.
+    bool check(const Case& c, int number, bool as_nobody = false) {
+        SCOPED_TRACE(c.what);
+        reset_viewer_state();
+        const fs::path root = fs::path(dir.path()) / ("case" + std::to_string(number));
+        fs::create_directories(root / "start");
+        fs::create_directories(root / PROGRAM);
+        for (const Report& report : c.reports)
+            make_report(root, report);
+        if (c.pipe) {
+            EXPECT_EQ(mkfifo((root / c.pipe).c_str(), 0644), 0);
+        }
+        for (const auto& [path, mode] : c.modes)
+            EXPECT_EQ(chmod((root / path).c_str(), mode), 0) << path;
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(with_root(arg, root));
+        const std::string program_folder =
+            c.program_folder_known ? (root / PROGRAM).string() : std::string();
+        ChildArgs child{&args, &program_folder};
+        program = [&] {
+            return as_nobody ? run_as_nobody(run_program_in_child, &child)
+                             : cmdline_run(args, program_folder);
+        };
+
+        const auto before = snapshot(root);
+        const size_t dialogs_before = dialogs.runs().size();
+        fs::current_path(root / "start");
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = run(one_per_frame({KEY_RIGHT}));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        fs::current_path(dir.path());
+        if (as_nobody && status < 0)
+            return false;
+
+        EXPECT_EQ(status, c.status);
+        expect_text(out, with_root(c.out, root), "standard output");
+        expect_text(err, c.err, "standard error");
+        if (*c.err) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        expect_viewer(c.shown, dialogs.runs().size() - dialogs_before);
+        EXPECT_EQ(added(before, snapshot(root)), c.created);
+        return true;
+    }
+
+    static void expect_text(const std::string& got, const std::string& wanted, const char* stream) {
+        if (wanted.empty())
+            EXPECT_EQ(got, "") << stream;
+        else
+            EXPECT_NE(got.find(wanted), std::string::npos) << stream << ": " << got;
+    }
+
+    // The viewer showed the report's instructions and, after Right, its first page; or it
+    // never started: no dialog, no frame.
+    void expect_viewer(const Report* shown, size_t dialog_runs) {
+        if (!shown) {
+            EXPECT_EQ(dialog_runs, 0u) << "a dialog was shown";
+            EXPECT_TRUE(frames.empty()) << "the viewer ran";
+            return;
+        }
+        EXPECT_EQ(dialog_runs, 1u);
+        ASSERT_GE(frames.size(), 3u);
+        const bool empty = shown == &NO_REPORT;
+        EXPECT_TRUE(band_is(frames[1], empty ? 0 : page_colour(*shown, "instructions.tga")));
+        EXPECT_TRUE(band_is(frames[2], empty ? 0 : page_colour(*shown, "page01.tga")));
+    }
+};
+
+TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
+    // A row or two to a case (the formatter would spread each over a dozen lines): what, the
+    // arguments, the reports made, the status, standard output and error, the report shown,
+    // what was created.
+    // clang-format off
+    const Case cases[] = {
+        // No argument: the start folder's report, else the installed one, else an empty one.
+        {"no argument, data.vsk here", {}, {START_ARCHIVE, INSTALLED}, 0, "", "", &START_ARCHIVE,
+         {}},
+        {"no argument, only data/ here", {}, {START_LOOSE, INSTALLED}, 0, "", "", &START_LOOSE,
+         {"start/data.vsk"}},
+        {"no argument, nothing here", {}, {INSTALLED}, 0, "", "", &INSTALLED, {}},
+        {"no argument, nothing here or installed", {}, {}, 0, "", "", &NO_REPORT,
+         {"start/data.vsk"}},
+        {"no argument, the program's folder unknown", {}, {INSTALLED}, 0, "", "", &NO_REPORT,
+         {"start/data.vsk"}, false},
+        // A report named: an archive file with its loose files beside it, or a folder.
+        {"an archive elsewhere", {"../party/party.vsk"}, {PARTY, START_ARCHIVE, INSTALLED}, 0,
+         "", "", &PARTY, {}},
+        {"an archive by its whole path", {"@/party/party.vsk"}, {PARTY}, 0, "", "", &PARTY, {}},
+        {"an archive here, named with a dash", {"--", "-dashed.vsk"}, {DASHED}, 0, "", "",
+         &DASHED, {}},
+        {"a folder with data.vsk", {"../folder"}, {FOLDER, START_ARCHIVE}, 0, "", "", &FOLDER, {}},
+        {"a folder with only data/", {"@/loose/"}, {LOOSE}, 0, "", "", &LOOSE, {"loose/data.vsk"}},
+        // Answers on standard output.
+        {"--help", {"--help"}, {}, 0, "Usage: tarnholm [REPORT]\n", "", nullptr, {}},
+        {"--help names the installed report", {"--help"}, {}, 0,
+         "installed with the program: @/prefix/share/tarnholm\n", "", nullptr, {}},
+        {"--help, the program's folder unknown", {"--help"}, {}, 0,
+         "installed with the program: (none)\n", "", nullptr, {}, false},
+        {"--help names the keys", {"--help"}, {}, 0, "\n  Escape          quit\n", "", nullptr, {}},
+        {"--version", {"--version"}, {}, 0, "tarnholm ", "", nullptr, {}},
+        // Refusals: one line, status 2, nothing shown or made.
+        {"a REPORT that is not there", {"missing.vsk"}, {}, 2, "",
+         "tarnholm: 'missing.vsk': no such file or folder\n", nullptr, {}},
+        {"an empty REPORT", {""}, {}, 2, "", "tarnholm: '': no such file or folder\n", nullptr, {}},
+        {"a path through an archive", {"../party/party.vsk/x"}, {PARTY}, 2, "",
+         "'../party/party.vsk/x': no such file or folder", nullptr, {}},
+        {"a folder without a report", {"../prefix/bin"}, {}, 2, "",
+         "'../prefix/bin': holds no report, neither data.vsk nor data/", nullptr, {}},
+        {"a named pipe", {"../pipe"}, {}, 2, "",
+         "'../pipe': neither a folder nor a report archive", nullptr, {}, true, {}, "pipe"},
+        {"an unknown option", {"--bogus"}, {START_ARCHIVE}, 2, "",
+         "tarnholm: unknown option '--bogus' (tarnholm --help shows the usage)\n", nullptr, {}},
+        {"a short option", {"-h"}, {}, 2, "", "unknown option '-h'", nullptr, {}},
+        {"an unknown option after a REPORT", {"../party/party.vsk", "--full"}, {PARTY}, 2, "",
+         "unknown option '--full'", nullptr, {}},
+        {"a second REPORT", {"../party/party.vsk", "../folder"}, {PARTY, FOLDER}, 2, "",
+         "one argument at most, but '../folder' is a second", nullptr, {}},
+        {"--help with --version", {"--help", "--version"}, {}, 2, "",
+         "one argument at most, but '--version' is a second", nullptr, {}},
+        {"a line break in a REPORT", {"two\nlines"}, {}, 2, "",
+         "'two?lines': no such file or folder", nullptr, {}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        check(c, number++);
+}
+
+// What the user may not read is refused before anything is shown. Root reads everything, so
+// these run as the user nobody.
+TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
+    // clang-format off
+    const Case cases[] = {
+        {"an archive nobody may read", {"../party/party.vsk"}, {PARTY}, 2, "",
+         "'../party/party.vsk': cannot be read", nullptr, {}, true, {{"party/party.vsk", 0200}}},
+        {"a folder nobody may list", {"../folder"}, {FOLDER}, 2, "",
+         "'../folder': cannot be read", nullptr, {}, true, {{"folder", 0311}}},
+        {"a folder nobody may enter", {"../folder"}, {FOLDER}, 2, "",
+         "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder", 0644}}},
+        {"a folder whose archive nobody may read", {"../folder"}, {FOLDER}, 2, "",
+         "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder/data.vsk", 0200}}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        if (!check(c, number++, true))
+            GTEST_SKIP() << "cannot run as the user nobody here";
+}
+
+} // namespace
