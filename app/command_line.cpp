@@ -44,8 +44,8 @@ Keys:
   Alt+Enter, F11  full screen on and off
   Escape          quit
 Pointer:
-  a click on a menu button opens its section; a click on the page or picture turns it,
-  and so does the wheel.
+  a click on a menu button opens its section; a click on the right or left half of the
+  page or picture turns forward or back, and so does the wheel (down: forward).
 
 Exit status: 0; 2 for an unknown option, a second argument, or a REPORT that does not
 exist or cannot be read (then nothing is shown or created).
