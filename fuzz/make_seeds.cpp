@@ -169,6 +169,10 @@ void jpeg_seeds() {
     write_seed("jpeg", "17x9-colour.jpg", jpeg(17, 9, 3));
     write_seed("jpeg", "16x16-grey.jpg", jpeg(16, 16, 1));
     write_seed("jpeg", "8x8-cmyk.jpg", jpeg(8, 8, 4));
+    const std::vector<uint32_t> ink = gradient(16, 16);
+    write_seed("jpeg", "16x16-ycck.jpg", jpeg_encode_ink(16, 16, 75, {true, true}, ink.data()));
+    write_seed("jpeg", "16x16-cmyk-unmarked.jpg",
+               jpeg_encode_ink(16, 16, 75, {false, false}, ink.data()));
     write_seed("jpeg", "24x16-progressive.jpg", jpeg_special(24, 16, JpegKind::Progressive));
     write_seed("jpeg", "24x16-restarts.jpg", jpeg_special(24, 16, JpegKind::Restarts));
     write_seed("jpeg", "24x16-arithmetic.jpg", jpeg_special(24, 16, JpegKind::Arithmetic));

@@ -131,12 +131,26 @@ struct JpegJob {
     JSAMPLE* row;     // one scanline, output_width x output_components bytes
 };
 
+// The samples per pixel of a scanline in each output colour space this decoder converts; 0
+// for the others. For CMYK and YCCK files the library's default output is CMYK: it undoes the
+// YCC transform itself.
+static int jpeg_components_of(J_COLOR_SPACE space) {
+    switch (space) {
+    case JCS_GRAYSCALE:
+        return 1;
+    case JCS_RGB:
+        return 3;
+    case JCS_CMYK:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 // Whether the picture's pixels fit a RawImage; asked before the library allocates for it.
 static bool jpeg_header_acceptable(const jpeg_decompress_struct* cinfo) {
     const uint64_t bytes = static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height * 4;
-    const bool colours =
-        cinfo->out_color_space == JCS_RGB || cinfo->out_color_space == JCS_GRAYSCALE;
-    return colours && bytes <= RawImage::MAX_BYTES;
+    return jpeg_components_of(cinfo->out_color_space) != 0 && bytes <= RawImage::MAX_BYTES;
 }
 
 // Creates the decompression object, reads the header and starts decompression; false on a
@@ -152,7 +166,7 @@ static bool jpeg_job_start(JpegJob* job) {
     if (!jpeg_header_acceptable(&job->cinfo))
         return false;
     jpeg_start_decompress(&job->cinfo);
-    return job->cinfo.output_components == 3 || job->cinfo.output_components == 1;
+    return job->cinfo.output_components == jpeg_components_of(job->cinfo.out_color_space);
 }
 
 static void jpeg_store_grey_row(uint32_t* out, const JSAMPLE* row, JDIMENSION width) {
@@ -160,22 +174,55 @@ static void jpeg_store_grey_row(uint32_t* out, const JSAMPLE* row, JDIMENSION wi
         out[x] = static_cast<uint32_t>(row[x]) * 0x010101u;
 }
 
+// a x b / 255 rounded to the nearest integer, for a and b from 0 to 255. With t = a x b + 128,
+// (t + t / 256) / 256 gives it exactly for every pair, and no quotient lies halfway between two
+// integers (255 is odd), so there is no tie to break.
+static uint32_t jpeg_scale_255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+void jpeg_row_from_cmyk(uint32_t* out, const uint8_t* in, uint32_t width, bool adobe_inverted) {
+    // Each channel multiplies the white that two inks leave; an inverted sample is that white.
+    const auto white = [adobe_inverted](uint8_t sample) -> uint32_t {
+        return adobe_inverted ? sample : 255u - sample;
+    };
+    for (uint32_t x = 0; x < width; ++x, in += 4) {
+        const uint32_t left_by_k = white(in[3]);
+        out[x] = jpeg_scale_255(white(in[0]), left_by_k) << 16 |
+                 jpeg_scale_255(white(in[1]), left_by_k) << 8 |
+                 jpeg_scale_255(white(in[2]), left_by_k);
+    }
+}
+
+// One scanline into the picture, converted from the output colour space jpeg_job_start let
+// through.
+static void jpeg_store_row(const jpeg_decompress_struct* cinfo, uint32_t* out, const JSAMPLE* row) {
+    switch (cinfo->out_color_space) {
+    case JCS_GRAYSCALE:
+        jpeg_store_grey_row(out, row, cinfo->output_width);
+        break;
+    case JCS_CMYK:
+        jpeg_row_from_cmyk(out, row, cinfo->output_width, cinfo->saw_Adobe_marker);
+        break;
+    default: // JCS_RGB
+        pixel_row_from_rgb(out, row, cinfo->output_width);
+        break;
+    }
+}
+
 // Decodes every scanline into job->pixels and finishes; false on a fatal error.
 static bool jpeg_job_read_rows(JpegJob* job) {
     if (setjmp(job->trap.jump))
         return false;
     jpeg_decompress_struct* cinfo = &job->cinfo;
-    const bool grey = cinfo->output_components == 1;
     JSAMPROW rows[1] = {job->row};
     while (cinfo->output_scanline < cinfo->output_height) {
         uint32_t* out =
             job->pixels + static_cast<size_t>(cinfo->output_scanline) * cinfo->output_width;
         if (jpeg_read_scanlines(cinfo, rows, 1) != 1)
             return false;
-        if (grey)
-            jpeg_store_grey_row(out, job->row, cinfo->output_width);
-        else
-            pixel_row_from_rgb(out, job->row, cinfo->output_width);
+        jpeg_store_row(cinfo, out, job->row);
     }
     jpeg_finish_decompress(cinfo);
     return true;

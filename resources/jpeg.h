@@ -22,7 +22,14 @@ struct jpeg_decompress_struct;
 // its buffer come from the object's permanent pool; an existing one of ours is reused.
 void jpeg_memory_src(jpeg_decompress_struct* cinfo, MemoryStream* stream);
 
+// Four-component scanline samples C, M, Y, K into words 0x00RRGGBB, each channel its ink's
+// share of white times black's: (255 - C) x (255 - K) / 255 rounded to the nearest integer,
+// likewise green from M and blue from Y. adobe_inverted: the samples are stored as 255 - ink,
+// the convention of files with an Adobe marker. Reads exactly width x 4 bytes.
+void jpeg_row_from_cmyk(uint32_t* out, const uint8_t* in, uint32_t width, bool adobe_inverted);
+
 // Decodes JPEG bytes already in memory into pixels 0x00RRGGBB (grey expanded to three equal
-// channels); null on a fatal decoding error, for CMYK/YCCK pictures and for pictures whose
-// pixels would exceed RawImage::MAX_BYTES.
+// channels, CMYK and YCCK converted by jpeg_row_from_cmyk, inverted when the file has an Adobe
+// marker); null on a fatal decoding error and for pictures whose pixels would exceed
+// RawImage::MAX_BYTES.
 std::unique_ptr<RawImage> jpeg_decode(const uint8_t* bytes, size_t length);

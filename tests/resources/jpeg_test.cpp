@@ -1,5 +1,5 @@
-// The JPEG decoder: the memory data source, colour and grey pictures, streams of awkward sizes,
-// cut and damaged streams (which must not end the process) and pictures it refuses.
+// The JPEG decoder: the memory data source; colour, grey, CMYK and YCCK pictures; streams of
+// awkward sizes; cut and damaged streams (which must not end the process); pictures it refuses.
 #include "resources/jpeg.h"
 #include "tools/imagefile/image_write.h"
 
@@ -120,6 +120,95 @@ bool same_pixels(const RawImage& a, const RawImage& b) {
            std::equal(a.pixels, a.pixels + size_t(a.width) * a.height, b.pixels);
 }
 
+// The white two inks leave, multiplied: the nearest integer to the real quotient.
+uint32_t nearest_product(int ink_white, int k_white) {
+    return static_cast<uint32_t>(std::lround(ink_white * k_white / 255.0));
+}
+
+// What four samples 0xCCMMYYKK show by the conversion formula; inverted: each sample is the
+// white its ink leaves (255 - ink), as in files with an Adobe marker.
+uint32_t formula_colour(uint32_t samples, bool inverted) {
+    const auto white = [inverted](uint32_t sample) {
+        return static_cast<int>(inverted ? sample : 255 - sample);
+    };
+    const int k_white = white(samples & 0xFF);
+    uint32_t colour = 0;
+    for (int shift : {24, 16, 8})
+        colour = colour << 8 | nearest_product(white((samples >> shift) & 0xFF), k_white);
+    return colour;
+}
+
+// The samples a YCCK file stores for ink 0xCCMMYYKK, as words 0xYYBBRRKK: the colour
+// transform of the white the inks leave, black as it is.
+uint32_t ycck_samples(uint32_t ink) {
+    const double r = 255 - (ink >> 24), g = 255 - ((ink >> 16) & 0xFF),
+                 b = 255 - ((ink >> 8) & 0xFF);
+    const auto byte = [](double v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+    };
+    const uint32_t y = byte(0.299 * r + 0.587 * g + 0.114 * b);
+    const uint32_t cb = byte(-0.168736 * r - 0.331264 * g + 0.5 * b + 128);
+    const uint32_t cr = byte(0.5 * r - 0.418688 * g - 0.081312 * b + 128);
+    return y << 24 | cb << 16 | cr << 8 | (ink & 0xFF);
+}
+
+// A picture of blocks of ink, each 16 x 16 pixels (one whole coding unit in every sampling
+// the writer uses, so no block bleeds into another), words 0xCCMMYYKK.
+constexpr int INK_BLOCK = 16, INK_COLUMNS = 4, INK_ROWS = 2;
+constexpr int INK_WIDTH = INK_BLOCK * INK_COLUMNS, INK_HEIGHT = INK_BLOCK * INK_ROWS;
+constexpr uint32_t INK_BLOCKS[INK_COLUMNS * INK_ROWS] = {
+    0x00000000, // none: white
+    0x00FFFF00, // red
+    0xFF00FF00, // green
+    0xFFFF0000, // blue
+    0x000000FF, // black alone
+    0x00000080, // half black
+    0x40806020, // mixtures
+    0x20C0A060,
+};
+
+std::vector<uint32_t> ink_picture() {
+    std::vector<uint32_t> pixels(static_cast<size_t>(INK_WIDTH) * INK_HEIGHT);
+    for (int y = 0; y < INK_HEIGHT; ++y)
+        for (int x = 0; x < INK_WIDTH; ++x)
+            pixels[static_cast<size_t>(y) * INK_WIDTH + x] =
+                INK_BLOCKS[(y / INK_BLOCK) * INK_COLUMNS + x / INK_BLOCK];
+    return pixels;
+}
+
+// libjpeg's own four-component output for a file, words 0xCCMMYYKK, whether it saw an Adobe
+// marker and what it takes the stored colour space to be.
+struct LibraryCmyk {
+    std::vector<uint32_t> samples;
+    bool adobe_marker = false;
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+};
+
+LibraryCmyk library_cmyk(const std::vector<uint8_t>& jpeg) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&cinfo);
+    LibraryCmyk result;
+    result.adobe_marker = cinfo.saw_Adobe_marker;
+    result.stored = cinfo.jpeg_color_space;
+    std::vector<JSAMPLE> row(static_cast<size_t>(cinfo.output_width) * 4);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.output_scanline < cinfo.output_height) {
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (size_t i = 0; i < row.size(); i += 4)
+            result.samples.push_back(uint32_t(row[i]) << 24 | uint32_t(row[i + 1]) << 16 |
+                                     uint32_t(row[i + 2]) << 8 | row[i + 3]);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
 } // namespace
 
 TEST(MemoryRead, TenBytesInFours) {
@@ -175,10 +264,105 @@ TEST(JpegDecode, GreyPictureFillsThreeEqualChannels) {
     EXPECT_LE(error.mean, 1.0);
 }
 
-TEST(JpegDecode, CmykPictureGivesNull) {
-    std::vector<uint32_t> source(16 * 16, 0x10204080u);
-    const std::vector<uint8_t> jpeg = jpeg_encode(16, 16, 4, 90, source.data());
-    EXPECT_EQ(jpeg_decode(jpeg.data(), jpeg.size()), nullptr);
+TEST(JpegCmykRow, ConvertsEachConventionByTheFormula) {
+    struct Case {
+        uint8_t c, m, y, k;
+        bool adobe_inverted;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0, 0, 0, false, 0xFFFFFF},        // no ink: white
+        {255, 255, 255, 0, false, 0x000000},  // full C, M and Y
+        {0, 0, 0, 255, false, 0x000000},      // full black alone
+        {0, 255, 255, 0, false, 0xFF0000},    // magenta and yellow: red
+        {0, 0, 0, 128, false, 0x7F7F7F},      // 255 x 127 / 255
+        {100, 150, 200, 50, false, 0x7D542C}, // 155, 105, 55 each x 205 / 255: 124.6, 84.4, 44.2
+        {254, 0, 0, 127, false, 0x018080},    // 1 x 128 / 255 = 0.502 rounds up
+        {0, 0, 0, 0, true, 0x000000},         // inverted: 0 is full ink
+        {255, 255, 255, 255, true, 0xFFFFFF}, // inverted: 255 is none
+        {155, 105, 55, 205, true, 0x7D542C},  // the same inks as above, inverted
+        {1, 2, 3, 127, true, 0x000101},       // 0.498 down, 0.996 and 1.494 to 1
+        {0x10, 0x20, 0x40, 0x80, true, 0x081020},
+    };
+    for (const Case& c : cases) {
+        // Exactly four bytes on the heap, so a read past them is a sanitizer report.
+        const std::vector<uint8_t> samples = {c.c, c.m, c.y, c.k};
+        uint32_t word = 0xDEADBEEF;
+        jpeg_row_from_cmyk(&word, samples.data(), 1, c.adobe_inverted);
+        EXPECT_EQ(word, c.expected) << int(c.c) << " " << int(c.m) << " " << int(c.y) << " "
+                                    << int(c.k) << (c.adobe_inverted ? " inverted" : " plain");
+    }
+}
+
+// Every pair of samples, in both conventions, against the real-valued formula.
+TEST(JpegCmykRow, EveryPairRoundsToTheNearest) {
+    std::vector<uint8_t> row(256 * 4);
+    std::vector<uint32_t> out(256);
+    for (bool inverted : {false, true}) {
+        for (int k = 0; k < 256; ++k) {
+            for (int x = 0; x < 256; ++x) {
+                row[4 * x] = static_cast<uint8_t>(x);
+                row[4 * x + 1] = static_cast<uint8_t>(255 - x);
+                row[4 * x + 2] = static_cast<uint8_t>(x ^ 0x5A);
+                row[4 * x + 3] = static_cast<uint8_t>(k);
+            }
+            jpeg_row_from_cmyk(out.data(), row.data(), 256, inverted);
+            const int k_white = inverted ? k : 255 - k;
+            for (int x = 0; x < 256; ++x) {
+                uint32_t expected = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int sample = row[4 * x + c];
+                    expected =
+                        expected << 8 | nearest_product(inverted ? sample : 255 - sample, k_white);
+                }
+                ASSERT_EQ(out[x], expected) << "k " << k << " x " << x << " inverted " << inverted;
+            }
+        }
+    }
+}
+
+// Four-component files as print workflows and editors write them. With an Adobe marker the
+// samples are read inverted, without one plain; either way every pixel is the formula applied to
+// libjpeg's own CMYK output, and the blocks show the colours of their ink. A YCCK file without
+// the marker cannot be told from CMYK: it reads as plain CMYK of its colour-transformed samples.
+TEST(JpegDecode, CmykAndYcckPicturesShowTheirInk) {
+    const std::vector<uint32_t> ink = ink_picture();
+    struct Case {
+        const char* what;
+        JpegInk coding;
+        bool shows_the_ink;
+    } cases[] = {
+        {"CMYK with the Adobe marker", {false, true}, true},
+        {"CMYK without it", {false, false}, true},
+        {"YCCK with the Adobe marker (ImageMagick's CMYK)", {true, true}, true},
+        {"YCCK without it", {true, false}, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> jpeg =
+            jpeg_encode_ink(INK_WIDTH, INK_HEIGHT, 95, c.coding, ink.data());
+        const LibraryCmyk library = library_cmyk(jpeg);
+        ASSERT_EQ(library.adobe_marker, c.coding.adobe_marker) << c.what;
+        ASSERT_EQ(library.stored, c.coding.ycck && c.coding.adobe_marker ? JCS_YCCK : JCS_CMYK)
+            << c.what;
+        auto image = jpeg_decode(jpeg.data(), jpeg.size());
+        ASSERT_NE(image, nullptr) << c.what;
+        ASSERT_EQ(image->width, INK_WIDTH) << c.what;
+        ASSERT_EQ(image->height, INK_HEIGHT) << c.what;
+        for (size_t i = 0; i < ink.size(); ++i)
+            ASSERT_EQ(image->pixels[i], formula_colour(library.samples[i], library.adobe_marker))
+                << c.what << ", pixel " << i;
+        for (int block = 0; block < INK_COLUMNS * INK_ROWS; ++block) {
+            const int x = (block % INK_COLUMNS) * INK_BLOCK + INK_BLOCK / 2;
+            const int y = (block / INK_COLUMNS) * INK_BLOCK + INK_BLOCK / 2;
+            const uint32_t samples =
+                c.shows_the_ink ? INK_BLOCKS[block] : ycck_samples(INK_BLOCKS[block]);
+            const uint32_t expected = formula_colour(samples, false);
+            const uint32_t shown = image->pixels[static_cast<size_t>(y) * INK_WIDTH + x];
+            for (int shift : {0, 8, 16})
+                EXPECT_LE(std::abs(channel(shown, shift) - channel(expected, shift)), 2)
+                    << c.what << ", block " << block << ": " << std::hex << shown << " for "
+                    << expected;
+        }
+    }
 }
 
 // The source hands out 4096 bytes a refill: streams that end inside the first chunk, exactly

@@ -239,7 +239,9 @@ TEST_F(BadInputTest, DamagedImagesAreSkippedAndTheRestShows) {
     write_file(content_path("credits.tga"), huge);
     write_file(content_path("1.jpg"), noise(3000, 9));
     write_file(content_path("2.jpg"), std::vector<uint8_t>{});
-    write_file(content_path("3.jpg"), solid_jpeg(800, 300, 0x00ff0000, 4)); // CMYK
+    // YCCK with the Adobe marker, as ImageMagick writes CMYK: magenta and yellow ink show red.
+    const std::vector<uint32_t> red_ink(640 * 480, 0x00ffff00);
+    write_file(content_path("3.jpg"), jpeg_encode_ink(640, 480, 90, {true, true}, red_ink.data()));
     write_file(content_path("4.jpg"), solid_jpeg(640, 480, 0x00808080, 1)); // grey
 
     ASSERT_EQ(run(one_per_frame({KEY_A, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_RIGHT,
@@ -251,7 +253,7 @@ TEST_F(BadInputTest, DamagedImagesAreSkippedAndTheRestShows) {
     EXPECT_TRUE(band_is(frames[4], BACKGROUND_BAND)); // page 3 has 16-bit pixels
     EXPECT_TRUE(band_is(frames[5], BACKGROUND_BAND)); // 1.jpg is noise
     EXPECT_TRUE(band_is(frames[6], BACKGROUND_BAND)); // 2.jpg is empty
-    EXPECT_TRUE(band_is(frames[7], BACKGROUND_BAND)); // 3.jpg is CMYK
+    EXPECT_TRUE(band_is(frames[7], 0xffff0000, 4));   // 3.jpg is YCCK: it shows
     EXPECT_TRUE(band_is(frames[8], 0xff808080, 4));   // 4.jpg is grey: it shows
     EXPECT_TRUE(band_is(frames[9], BACKGROUND_BAND)); // credits: 65535 x 65535 refused
 }

@@ -25,8 +25,15 @@ std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t
     return out;
 }
 
-std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
-                                 const uint32_t* pixels) {
+// Stores the four components as ink says; called after jpeg_set_defaults.
+static void jpeg_set_ink(jpeg_compress_struct* cinfo, JpegInk ink) {
+    jpeg_set_colorspace(cinfo, ink.ycck ? JCS_YCCK : JCS_CMYK);
+    cinfo->write_Adobe_marker = ink.adobe_marker;
+}
+
+// jpeg_encode, with ink (when not null) saying how four components are stored.
+static std::vector<uint8_t> jpeg_compress(int width, int height, int components, int quality,
+                                          const JpegInk* ink, const uint32_t* pixels) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -39,6 +46,8 @@ std::vector<uint8_t> jpeg_encode(int width, int height, int components, int qual
     cinfo.input_components = components;
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (ink)
+        jpeg_set_ink(&cinfo, *ink);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
@@ -64,4 +73,19 @@ std::vector<uint8_t> jpeg_encode(int width, int height, int components, int qual
     jpeg_destroy_compress(&cinfo);
     std::free(mem);
     return out;
+}
+
+std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
+                                 const uint32_t* pixels) {
+    return jpeg_compress(width, height, components, quality, nullptr, pixels);
+}
+
+std::vector<uint8_t> jpeg_encode_ink(int width, int height, int quality, JpegInk ink,
+                                     const uint32_t* pixels) {
+    std::vector<uint32_t> samples(pixels, pixels + static_cast<size_t>(width) * height);
+    if (ink.adobe_marker) {
+        for (uint32_t& word : samples)
+            word = ~word;
+    }
+    return jpeg_compress(width, height, 4, quality, &ink, samples.data());
 }

@@ -13,3 +13,16 @@ std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t
 // components 4, the words are 0xCCMMYYKK and the file is CMYK.
 std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
                                  const uint32_t* pixels);
+
+// How jpeg_encode_ink stores its four components.
+struct JpegInk {
+    // libjpeg's YCCK transform instead of plain CMYK; ImageMagick writes its "CMYK" this way.
+    bool ycck = false;
+    // An Adobe marker, with every sample stored as 255 - ink, as Adobe's programs store them.
+    bool adobe_marker = true;
+};
+
+// A baseline JPEG of width x height pixels of ink at the given quality (1-100): pixels are
+// words 0xCCMMYYKK, each byte an amount of ink from 0 (none) to 255 (full).
+std::vector<uint8_t> jpeg_encode_ink(int width, int height, int quality, JpegInk ink,
+                                     const uint32_t* pixels);
