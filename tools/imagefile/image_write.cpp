@@ -25,8 +25,50 @@ std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t
     return out;
 }
 
+namespace {
+
+// One row of 0xAARRGGBB (or 0xCCMMYYKK) words as the samples libjpeg takes for components.
+void jpeg_pack_row(const uint32_t* src, int width, int components, JSAMPLE* row) {
+    for (int x = 0; x < width; ++x) {
+        if (components == 1) {
+            row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
+        } else if (components == 4) {
+            for (int c = 0; c < 4; ++c)
+                row[4 * x + c] = static_cast<JSAMPLE>(src[x] >> (24 - 8 * c));
+        } else {
+            row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
+            row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);
+            row[3 * x + 2] = static_cast<JSAMPLE>(src[x] & 0xff);
+        }
+    }
+}
+
+// What coding asks for beyond libjpeg's defaults; called after jpeg_set_defaults.
+void jpeg_apply_coding(jpeg_compress_struct* cinfo, const JpegCoding& coding) {
+    jpeg_set_quality(cinfo, coding.quality, TRUE);
+    if (coding.progressive)
+        jpeg_simple_progression(cinfo);
+    if (coding.restart_interval > 0)
+        cinfo->restart_interval = static_cast<unsigned int>(coding.restart_interval);
+    if (coding.arithmetic)
+        cinfo->arith_code = TRUE;
+    if (coding.luma_sampling > 0) {
+        cinfo->comp_info[0].h_samp_factor = coding.luma_sampling;
+        cinfo->comp_info[0].v_samp_factor = coding.luma_sampling;
+    }
+}
+
+} // namespace
+
 std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
                                  const uint32_t* pixels) {
+    JpegCoding coding;
+    coding.quality = quality;
+    return jpeg_encode_as(width, height, components, coding, pixels);
+}
+
+std::vector<uint8_t> jpeg_encode_as(int width, int height, int components, const JpegCoding& coding,
+                                    const uint32_t* pixels) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -39,23 +81,12 @@ std::vector<uint8_t> jpeg_encode(int width, int height, int components, int qual
     cinfo.input_components = components;
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_apply_coding(&cinfo, coding);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t* src = pixels + static_cast<size_t>(cinfo.next_scanline) * width;
-        for (int x = 0; x < width; ++x) {
-            if (components == 1) {
-                row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
-            } else if (components == 4) {
-                for (int c = 0; c < 4; ++c)
-                    row[4 * x + c] = static_cast<JSAMPLE>(src[x] >> (24 - 8 * c));
-            } else {
-                row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
-                row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);
-                row[3 * x + 2] = static_cast<JSAMPLE>(src[x] & 0xff);
-            }
-        }
+        jpeg_pack_row(pixels + static_cast<size_t>(cinfo.next_scanline) * width, width, components,
+                      row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
