@@ -42,12 +42,12 @@ std::vector<double> riser(Rng& rng, double seconds);
 // An electric-piano-like bell: a sine at C-4 modulated by a sine at ratio times its pitch.
 std::vector<double> bell(double ratio, double index, double seconds);
 
-// ---- instruments: a wave as a module's 16-bit sample, tuned so that C-4 plays PERIOD ---------
+// ---- instruments: a wave as a module's 16-bit sample, played at RATE for C-4 -----------------
 
 // Played once from the start; the wave is scaled to 95 % of full scale.
 XmInstrument one_shot(const char* name, const std::vector<double>& wave, uint8_t volume,
                       uint8_t panning = 128);
-// Repeated whole for as long as the note lasts.
+// Repeated whole for as long as the note lasts; scaled as one_shot.
 XmInstrument looped(const char* name, const std::vector<double>& wave, uint8_t volume,
                     uint8_t panning = 128);
 // The instrument with a volume envelope (sustain -1: none) and a fade-out after key-off.
