@@ -11,9 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
 
 namespace {
 
@@ -54,52 +51,18 @@ std::vector<uint8_t> jpeg(int width, int height, int components) {
     return jpeg_encode(width, height, components, 75, gradient(width, height).data());
 }
 
-// A colour JPEG in one of the encodings the writer does not make: progressive, with restart
-// markers, arithmetic-coded, or with 4:2:0 chroma.
+// A colour JPEG in one of the encodings the plain writer does not make: progressive, with
+// restart markers, arithmetic-coded, or with 4:2:0 chroma.
 enum class JpegKind { Progressive, Restarts, Arithmetic, Subsampled };
 
 std::vector<uint8_t> jpeg_special(int width, int height, JpegKind kind) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long out_size = 0;
-    jpeg_mem_dest(&cinfo, &out, &out_size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 60, TRUE);
-    if (kind == JpegKind::Progressive)
-        jpeg_simple_progression(&cinfo);
-    if (kind == JpegKind::Restarts)
-        cinfo.restart_interval = 1;
-    if (kind == JpegKind::Arithmetic)
-        cinfo.arith_code = TRUE;
-    if (kind == JpegKind::Subsampled) {
-        cinfo.comp_info[0].h_samp_factor = 2;
-        cinfo.comp_info[0].v_samp_factor = 2;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::vector<uint32_t> pixels = gradient(width, height);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(cinfo.next_scanline) * width + x];
-            row[3 * x] = static_cast<JSAMPLE>(p >> 16);
-            row[3 * x + 1] = static_cast<JSAMPLE>(p >> 8);
-            row[3 * x + 2] = static_cast<JSAMPLE>(p);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + out_size);
-    std::free(out);
-    return bytes;
+    JpegCoding coding;
+    coding.quality = 60;
+    coding.progressive = kind == JpegKind::Progressive;
+    coding.restart_interval = kind == JpegKind::Restarts ? 1 : 0;
+    coding.arithmetic = kind == JpegKind::Arithmetic;
+    coding.luma_sampling = kind == JpegKind::Subsampled ? 2 : 0;
+    return jpeg_encode_as(width, height, 3, coding, gradient(width, height).data());
 }
 
 std::vector<uint8_t> repeating(size_t length, size_t period) {

@@ -25,15 +25,48 @@ std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t
     return out;
 }
 
+namespace {
+
+// One row of 0xAARRGGBB (or 0xCCMMYYKK) words as the samples libjpeg takes for components.
+void jpeg_pack_row(const uint32_t* src, int width, int components, JSAMPLE* row) {
+    for (int x = 0; x < width; ++x) {
+        if (components == 1) {
+            row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
+        } else if (components == 4) {
+            for (int c = 0; c < 4; ++c)
+                row[4 * x + c] = static_cast<JSAMPLE>(src[x] >> (24 - 8 * c));
+        } else {
+            row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
+            row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);
+            row[3 * x + 2] = static_cast<JSAMPLE>(src[x] & 0xff);
+        }
+    }
+}
+
+// What coding asks for beyond libjpeg's defaults; called after jpeg_set_defaults.
+void jpeg_apply_coding(jpeg_compress_struct* cinfo, const JpegCoding& coding) {
+    jpeg_set_quality(cinfo, coding.quality, TRUE);
+    if (coding.progressive)
+        jpeg_simple_progression(cinfo);
+    if (coding.restart_interval > 0)
+        cinfo->restart_interval = static_cast<unsigned int>(coding.restart_interval);
+    if (coding.arithmetic)
+        cinfo->arith_code = TRUE;
+    if (coding.luma_sampling > 0) {
+        cinfo->comp_info[0].h_samp_factor = coding.luma_sampling;
+        cinfo->comp_info[0].v_samp_factor = coding.luma_sampling;
+    }
+}
+
 // Stores the four components as ink says; called after jpeg_set_defaults.
-static void jpeg_set_ink(jpeg_compress_struct* cinfo, JpegInk ink) {
+void jpeg_set_ink(jpeg_compress_struct* cinfo, JpegInk ink) {
     jpeg_set_colorspace(cinfo, ink.ycck ? JCS_YCCK : JCS_CMYK);
     cinfo->write_Adobe_marker = ink.adobe_marker;
 }
 
-// jpeg_encode, with ink (when not null) saying how four components are stored.
-static std::vector<uint8_t> jpeg_compress(int width, int height, int components, int quality,
-                                          const JpegInk* ink, const uint32_t* pixels) {
+// jpeg_encode_as, with ink (when not null) saying how four components are stored.
+std::vector<uint8_t> jpeg_compress(int width, int height, int components, const JpegCoding& coding,
+                                   const JpegInk* ink, const uint32_t* pixels) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -48,23 +81,12 @@ static std::vector<uint8_t> jpeg_compress(int width, int height, int components,
     jpeg_set_defaults(&cinfo);
     if (ink)
         jpeg_set_ink(&cinfo, *ink);
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_apply_coding(&cinfo, coding);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint32_t* src = pixels + static_cast<size_t>(cinfo.next_scanline) * width;
-        for (int x = 0; x < width; ++x) {
-            if (components == 1) {
-                row[x] = static_cast<JSAMPLE>(src[x] & 0xff);
-            } else if (components == 4) {
-                for (int c = 0; c < 4; ++c)
-                    row[4 * x + c] = static_cast<JSAMPLE>(src[x] >> (24 - 8 * c));
-            } else {
-                row[3 * x + 0] = static_cast<JSAMPLE>((src[x] >> 16) & 0xff);
-                row[3 * x + 1] = static_cast<JSAMPLE>((src[x] >> 8) & 0xff);
-                row[3 * x + 2] = static_cast<JSAMPLE>(src[x] & 0xff);
-            }
-        }
+        jpeg_pack_row(pixels + static_cast<size_t>(cinfo.next_scanline) * width, width, components,
+                      row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -75,9 +97,18 @@ static std::vector<uint8_t> jpeg_compress(int width, int height, int components,
     return out;
 }
 
+} // namespace
+
 std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
                                  const uint32_t* pixels) {
-    return jpeg_compress(width, height, components, quality, nullptr, pixels);
+    JpegCoding coding;
+    coding.quality = quality;
+    return jpeg_encode_as(width, height, components, coding, pixels);
+}
+
+std::vector<uint8_t> jpeg_encode_as(int width, int height, int components, const JpegCoding& coding,
+                                    const uint32_t* pixels) {
+    return jpeg_compress(width, height, components, coding, nullptr, pixels);
 }
 
 std::vector<uint8_t> jpeg_encode_ink(int width, int height, int quality, JpegInk ink,
@@ -87,5 +118,7 @@ std::vector<uint8_t> jpeg_encode_ink(int width, int height, int quality, JpegInk
         for (uint32_t& word : samples)
             word = ~word;
     }
-    return jpeg_compress(width, height, 4, quality, &ink, samples.data());
+    JpegCoding coding;
+    coding.quality = quality;
+    return jpeg_compress(width, height, 4, coding, &ink, samples.data());
 }

@@ -1,4 +1,5 @@
-// Encoders for the image files the viewer reads: uncompressed Targa and baseline JPEG.
+// Encoders for the image files the viewer reads: uncompressed Targa, and JPEG in baseline or
+// in the other codings a decoder meets.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,24 @@
 // words 0xAARRGGBB, top row first; depth is 24 or 32 (24 drops the alpha byte).
 std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t* pixels);
 
+// How a JPEG is coded. Left as they are, the fields give libjpeg's baseline at quality 75.
+struct JpegCoding {
+    int quality = 75;         // 1-100
+    bool progressive = false; // libjpeg's simple progression instead of one sequential scan
+    int restart_interval = 0; // MCUs between restart markers; 0 writes none
+    bool arithmetic = false;  // arithmetic coding instead of Huffman tables
+    int luma_sampling = 0;    // the first component's sampling factor both ways; 0: the default
+};
+
 // A baseline JPEG of width x height pixels at the given quality (1-100). With components 3,
 // pixels are words 0x00RRGGBB; with components 1, the grey level is taken from blue; with
 // components 4, the words are 0xCCMMYYKK and the file is CMYK.
 std::vector<uint8_t> jpeg_encode(int width, int height, int components, int quality,
                                  const uint32_t* pixels);
+// The same pixels coded as coding says: progressive, with restart markers, arithmetic-coded
+// or with another sampling, the encodings a decoder must also meet.
+std::vector<uint8_t> jpeg_encode_as(int width, int height, int components, const JpegCoding& coding,
+                                    const uint32_t* pixels);
 
 // How jpeg_encode_ink stores its four components.
 struct JpegInk {
