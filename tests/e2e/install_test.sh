@@ -13,7 +13,7 @@ cmake=${1:?$usage}
 build=${2:?$usage}
 expect=${3:?$usage}
 
-e2e_require convert identify desktop-file-validate
+e2e_require convert identify desktop-file-validate rsvg-convert
 e2e_init
 prefix="$E2E_WORK/prefix"
 "$cmake" --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
@@ -35,6 +35,24 @@ icon="$prefix/share/icons/hicolor/32x32/apps/tarnholm.png"
 convert "$icon" -depth 8 rgba:"$E2E_WORK/installed.rgba" || e2e_fail "cannot read the icon"
 cmp -s "$E2E_WORK/icon.rgba" "$E2E_WORK/installed.rgba" ||
     e2e_fail "the installed icon is not the viewer's icon"
+# The larger sizes: whole multiples repeat each pixel of the icon, 48 averages them.
+for size in 48 64 128; do
+    file="$prefix/share/icons/hicolor/${size}x${size}/apps/tarnholm.png"
+    [ "$(identify -format '%m %wx%h' "$file" 2>/dev/null)" = "PNG ${size}x${size}" ] ||
+        e2e_fail "no ${size}x${size} PNG icon"
+done
+convert "$prefix/share/icons/hicolor/64x64/apps/tarnholm.png" -sample 32x32 -depth 8 \
+    rgba:"$E2E_WORK/halved.rgba" || e2e_fail "cannot read the 64x64 icon"
+cmp -s "$E2E_WORK/icon.rgba" "$E2E_WORK/halved.rgba" ||
+    e2e_fail "the 64x64 icon is not the icon's pixels doubled"
+svg="$prefix/share/icons/hicolor/scalable/apps/tarnholm.svg"
+rsvg-convert -w 32 -h 32 "$svg" -o "$E2E_WORK/svg.png" 2>/dev/null &&
+    convert "$E2E_WORK/svg.png" -depth 8 rgba:"$E2E_WORK/svg.rgba" || e2e_fail "no scalable icon"
+cmp -s "$E2E_WORK/icon.rgba" "$E2E_WORK/svg.rgba" ||
+    e2e_fail "the scalable icon drawn at 32 x 32 is not the icon"
+mime="$prefix/share/mime/packages/tarnholm.xml"
+grep -q 'type="application/x-vessko-archive"' "$mime" 2>/dev/null &&
+    grep -q 'pattern="\*.vsk"' "$mime" || e2e_fail "no type for report archives"
 
 # The desktop entry: one value per key.
 entry="$prefix/share/applications/tarnholm.desktop"
@@ -49,6 +67,7 @@ key() {
 [ "$(key Path)" = "$report" ] || e2e_fail "Path is '$(key Path)', not the report's folder"
 [ "$(key Icon)" = tarnholm ] || e2e_fail "Icon is '$(key Icon)'"
 [ "$(key Terminal)" = false ] || e2e_fail "Terminal is '$(key Terminal)'"
+[ "$(key MimeType)" = "application/x-vessko-archive;" ] || e2e_fail "MimeType is '$(key MimeType)'"
 desktop-file-validate "$entry" || e2e_fail "desktop-file-validate refuses the entry"
 
 # Started as the desktop starts it without a file: the command of Exec, %f left out, in the

@@ -1,11 +1,14 @@
-// Writes the viewer's application icon as a PNG file, for the desktop's icon theme.
-// Usage: mkicon OUT.png
+// Writes the viewer's application icon for the desktop's icon theme: a PNG file of the icon's
+// own 32 x 32 pixels or of another size, or a scalable SVG file of the same pixels.
+// Usage: mkicon OUT.png [SIZE] | mkicon OUT.svg
 #include "platform/app_icon.h"
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,20 +57,92 @@ std::vector<uint8_t> png_encode(int width, int height, const uint32_t* pixels) {
     return png;
 }
 
+// How much of the span [a, b) lies inside [c, d).
+double overlap(double a, double b, double c, double d) {
+    const double lo = a > c ? a : c, hi = b < d ? b : d;
+    return hi > lo ? hi - lo : 0.0;
+}
+
+// The icon at size x size. Whole multiples of its own size repeat each pixel, so the pixel
+// picture stays sharp; other sizes take each new pixel as the average of the icon's pixels it
+// covers, weighted by how much of each it covers.
+std::vector<uint32_t> icon_pixels(int size) {
+    const uint32_t* icon = app_icon_pixels();
+    const double step = double(APP_ICON_SIZE) / size;
+    std::vector<uint32_t> out(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double sum[4] = {0, 0, 0, 0}, weight = 0;
+            for (int sy = int(y * step); sy < APP_ICON_SIZE && sy < (y + 1) * step; ++sy) {
+                const double wy = overlap(y * step, (y + 1) * step, sy, sy + 1);
+                for (int sx = int(x * step); sx < APP_ICON_SIZE && sx < (x + 1) * step; ++sx) {
+                    const double w = wy * overlap(x * step, (x + 1) * step, sx, sx + 1);
+                    const uint32_t p = icon[sy * APP_ICON_SIZE + sx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * ((p >> (8 * c)) & 0xff);
+                    weight += w;
+                }
+            }
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c)
+                p |= static_cast<uint32_t>(sum[c] / weight + 0.5) << (8 * c);
+            out[static_cast<size_t>(y) * size + x] = p;
+        }
+    }
+    return out;
+}
+
+// An SVG of the icon's pixels, one rectangle for each run of equal pixels in a row, drawn
+// with crisp edges at any size.
+std::vector<uint8_t> svg_encode() {
+    const uint32_t* icon = app_icon_pixels();
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                  "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
+                  APP_ICON_SIZE, APP_ICON_SIZE, APP_ICON_SIZE, APP_ICON_SIZE);
+    std::string svg = line;
+    for (int y = 0; y < APP_ICON_SIZE; ++y) {
+        for (int x = 0; x < APP_ICON_SIZE;) {
+            const uint32_t p = icon[y * APP_ICON_SIZE + x];
+            int run = 1;
+            while (x + run < APP_ICON_SIZE && icon[y * APP_ICON_SIZE + x + run] == p)
+                ++run;
+            std::snprintf(line, sizeof line,
+                          "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" "
+                          "fill=\"#%06x\" fill-opacity=\"%.3f\"/>\n",
+                          x, y, run, p & 0xffffffu, (p >> 24) / 255.0);
+            svg += line;
+            x += run;
+        }
+    }
+    svg += "</svg>\n";
+    return std::vector<uint8_t>(svg.begin(), svg.end());
+}
+
+bool ends_with(const char* text, const char* end) {
+    const size_t n = std::strlen(text), m = std::strlen(end);
+    return n >= m && std::strcmp(text + n - m, end) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkicon OUT.png\n");
+    const bool svg = argc == 2 && ends_with(argv[1], ".svg");
+    const int size = argc == 3 ? std::atoi(argv[2]) : APP_ICON_SIZE;
+    if (argc < 2 || argc > 3 || (argc == 3 && (size < 1 || size > 1024)) ||
+        (!svg && !ends_with(argv[1], ".png"))) {
+        std::fprintf(stderr, "usage: mkicon OUT.png [SIZE 1-1024] | mkicon OUT.svg\n");
         return 2;
     }
-    const std::vector<uint8_t> png = png_encode(APP_ICON_SIZE, APP_ICON_SIZE, app_icon_pixels());
-    FILE* file = png.empty() ? nullptr : std::fopen(argv[1], "wb");
+    const std::vector<uint8_t> bytes =
+        svg ? svg_encode() : png_encode(size, size, icon_pixels(size).data());
+    FILE* file = bytes.empty() ? nullptr : std::fopen(argv[1], "wb");
     if (!file) {
         std::fprintf(stderr, "mkicon: cannot write %s\n", argv[1]);
         return 1;
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         std::fprintf(stderr, "mkicon: cannot write %s\n", argv[1]);
         std::remove(argv[1]);
