@@ -252,24 +252,6 @@ bool parse_method(const char* text, PackMethod* method) {
     return false;
 }
 
-// The archive's date: SOURCE_DATE_EPOCH when set (reproducible builds), else now.
-bool pack_date(PakDate* date) {
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (!epoch) {
-        *date = pak_date_from_time(std::time(nullptr));
-        return true;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (epoch[0] == '\0' || *end != '\0' || errno != 0 || seconds < 0) {
-        std::fprintf(stderr, "vsk: SOURCE_DATE_EPOCH is not a number of seconds: '%s'\n", epoch);
-        return false;
-    }
-    *date = pak_date_from_time(seconds);
-    return true;
-}
-
 bool read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
     FILE* in = std::fopen(path, "rb");
     if (!in)
@@ -348,8 +330,11 @@ int command_pack(int argc, char** argv) {
     if (files.empty())
         return usage_error("pack needs at least one file", USAGE_PACK);
     PakDate date{};
-    if (!pack_date(&date))
+    std::string why;
+    if (!pak_build_date(&date, &why)) {
+        std::fprintf(stderr, "vsk: %s\n", why.c_str());
         return 1;
+    }
     std::vector<PakSourceEntry> entries;
     if (!pack_sources(files, method, &entries))
         return 1;

@@ -1,42 +1,23 @@
 // The artwork around the report: the background with its title, menu, band and footer, the
-// lit menu buttons, the loading, instructions, credits and music pages, and the flares.
-#include "tools/mkreport/sample.h"
-#include "tools/mkreport/sample_style.h"
+// lit menu buttons, the loading and instructions pages and the flares; the look in force and
+// the pieces the pages share.
+#include "tools/make/make_art.h"
+
+#include "app/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
+Look look_in_force;            // set by look_set
+Picture look_drawn;            // the background of look_in_force, drawn on first use
+bool look_drawn_valid = false; // whether look_drawn belongs to look_in_force
+
 constexpr int HEADER_HEIGHT = CONTENT_TOP;
 constexpr int FOOTER_TOP = CONTENT_TOP + CONTENT_HEIGHT;
 
-// Fills a rounded rectangle with a vertical gradient from top to bottom colour.
-void gradient_round_rect(Picture& pic, float x0, float y0, float x1, float y1, float radius,
-                         Rgb top, Rgb bottom) {
-    Mask shape = mask_make(pic.width, pic.height);
-    mask_round_rect(shape, x0, y0, x1, y1, radius);
-    for (int y = std::max(0, static_cast<int>(y0)); y < std::min<int>(pic.height, y1 + 1); ++y) {
-        const Rgb c = mix(top, bottom, clamp01((y + 0.5f - y0) / (y1 - y0)));
-        for (int x = std::max(0, static_cast<int>(x0)); x < std::min<int>(pic.width, x1 + 1); ++x)
-            pic_blend(pic, x, y, c, shape.at(x, y));
-    }
-}
-
-// Draws text with extra space after every character.
-float spaced_text(Picture& pic, const Font& font, float x, float baseline, const std::string& text,
-                  float spacing, Rgb colour) {
-    for (size_t i = 0; i < text.size();) {
-        size_t n = 1;
-        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xc0) == 0x80)
-            ++n;
-        x = type_draw(pic, font, x, baseline, text.substr(i, n), colour) + spacing;
-        i += n;
-    }
-    return x;
-}
-
-void draw_header(Picture& bg) {
+void draw_sky(Picture& bg) {
     for (int y = 0; y < HEADER_HEIGHT; ++y) {
         const float v = static_cast<float>(y) / HEADER_HEIGHT;
         for (int x = 0; x < bg.width; ++x) {
@@ -61,28 +42,41 @@ void draw_header(Picture& bg) {
         for (int y = static_cast<int>(top); y < HEADER_HEIGHT; ++y)
             bg.at(x, y) = mix(bg.at(x, y), rgb_hex(0x070912), clamp01(y + 1 - top));
     }
-    // The title.
-    const Font title{FontFace::SansBold, 44};
-    style_glow_text(bg, title, 28, 62, "Tarnholm 2001", rgb_hex(0xfff2dc), style::AMBER, 7, 0.55f);
-    const Font sub{FontFace::SansBold, 19};
+}
+
+// The title, the spaced subtitle with its glow and the line of dates, left of the menu.
+void draw_title(Picture& bg) {
+    const Look& look = look_current();
+    const float room = MENU_PLACES[0].x - 44.0f;
+    const Font title = style_fitted(FontFace::SansBold, 44, look.title, room);
+    style_glow_text(bg, title, 28, 62, look.title, rgb_hex(0xfff2dc), look.accent.main, 7, 0.55f);
+    const Font sub = style_fitted(FontFace::SansBold, 19, look.subtitle,
+                                  room - 7.5f * static_cast<float>(look.subtitle.size()));
     Mask glow = mask_make(bg.width, bg.height);
     Picture scratch = bg;
-    const float end = spaced_text(scratch, sub, 31, 92, "ZARIDUDODUV", 7.5f, style::CYAN);
+    const float end = style_spaced_text(scratch, sub, 31, 92, look.subtitle, 7.5f, style::CYAN);
     for (int y = 60; y < 110; ++y)
-        for (int x = 20; x < static_cast<int>(end) + 10; ++x) {
+        for (int x = 20; x < std::min(bg.width, static_cast<int>(end) + 10); ++x) {
             const Rgb d = scratch.at(x, y) - bg.at(x, y);
             glow.at(x, y) = clamp01((d.r + d.g + d.b) * 2);
         }
     mask_blur(glow, 4);
     pic_paint_mask(bg, glow, 0, 0, style::CYAN, 0.45f);
-    spaced_text(bg, sub, 31, 92, "ZARIDUDODUV", 7.5f, rgb_hex(0xbff0ff));
-    type_draw(bg, style::SMALL, 32, 116, "the party report  \u00b7  Tarnholm, 18\u201320 July 2001",
+    style_spaced_text(bg, sub, 31, 92, look.subtitle, 7.5f, rgb_hex(0xbff0ff));
+    const std::string dates = "the party report  \u00b7  " + look.dates;
+    type_draw(bg, style_fitted(FontFace::Sans, style::SMALL.pixels, dates, room), 32, 116, dates,
               style::MUTED);
+}
+
+void draw_header(Picture& bg) {
+    draw_sky(bg);
+    draw_title(bg);
     // The accent line between header and band, fading out at both ends.
+    const Rgb accent = look_current().accent.main;
     for (int x = 0; x < bg.width; ++x) {
         const float fade = std::sin(3.14159f * (x + 0.5f) / bg.width);
-        bg.at(x, HEADER_HEIGHT - 1) = mix(bg.at(x, HEADER_HEIGHT - 1), style::AMBER, 0.75f * fade);
-        bg.at(x, HEADER_HEIGHT - 2) = mix(bg.at(x, HEADER_HEIGHT - 2), style::AMBER, 0.2f * fade);
+        bg.at(x, HEADER_HEIGHT - 1) = mix(bg.at(x, HEADER_HEIGHT - 1), accent, 0.75f * fade);
+        bg.at(x, HEADER_HEIGHT - 2) = mix(bg.at(x, HEADER_HEIGHT - 2), accent, 0.2f * fade);
     }
 }
 
@@ -134,13 +128,14 @@ const Font MENU_FONT{FontFace::SansBold, 12};
 void draw_button(Picture& pic, float x, float y, int index, bool lit) {
     const float x1 = x + MENU_WIDTH, y1 = y + MENU_HEIGHT;
     if (lit) {
-        gradient_round_rect(pic, x, y, x1, y1, 5, rgb_hex(0xffd27a), rgb_hex(0xf08a2c));
+        const Accent& accent = look_current().accent;
+        style_gradient_rect(pic, x, y, x1, y1, 5, accent.light, accent.deep);
         pic_round_frame(pic, x, y, x1, y1, 5, rgb_hex(0xfff0c8), 0.8f);
         pic_disc(pic, x + 13, y + 11, 3.2f, rgb_hex(0x2a1406), 1);
         type_draw_centred(pic, MENU_FONT, x + MENU_WIDTH / 2.0f, y + 15.5f, MENU_LABELS[index],
                           rgb_hex(0x24120a));
     } else {
-        gradient_round_rect(pic, x, y, x1, y1, 5, rgb_hex(0x18203f), rgb_hex(0x0f1430));
+        style_gradient_rect(pic, x, y, x1, y1, 5, rgb_hex(0x18203f), rgb_hex(0x0f1430));
         pic_round_frame(pic, x, y, x1, y1, 5, style::EDGE, 0.9f);
         pic_disc(pic, x + 13, y + 11, 2.5f, style::EDGE, 1);
         type_draw_centred(pic, MENU_FONT, x + MENU_WIDTH / 2.0f, y + 15.5f, MENU_LABELS[index],
@@ -148,24 +143,52 @@ void draw_button(Picture& pic, float x, float y, int index, bool lit) {
     }
 }
 
-const Picture& background_picture() {
-    static const Picture background = [] {
-        Picture bg = pic_make(SCREEN_WIDTH, SCREEN_HEIGHT, style::NIGHT);
+// The viewer draws only the lit button, so every background carries the unlit menu.
+Picture draw_background() {
+    const Look& look = look_current();
+    Picture bg = look.background;
+    if (bg.px.empty()) {
+        bg = pic_make(SCREEN_WIDTH, SCREEN_HEIGHT, style::NIGHT);
         draw_header(bg);
         draw_band(bg);
         draw_footer(bg);
-        for (int i = 0; i < 4; ++i)
-            draw_button(bg, static_cast<float>(MENU_PLACES[i].x),
-                        static_cast<float>(MENU_PLACES[i].y), i, false);
-        return bg;
-    }();
-    return background;
+    }
+    for (int i = 0; i < MENU_SIZE; ++i)
+        draw_button(bg, static_cast<float>(MENU_PLACES[i].x), static_cast<float>(MENU_PLACES[i].y),
+                    i, false);
+    return bg;
 }
 
 } // namespace
 
+Accent accent_default() {
+    return {rgb_hex(0xffb54a), rgb_hex(0xffd27a), rgb_hex(0xf08a2c), rgb_hex(0xffa040)};
+}
+
+Accent accent_from(uint32_t hex) {
+    const Rgb main = rgb_hex(hex);
+    return {main, mix(main, rgb_hex(0xffffff), 0.35f), main * 0.85f, main};
+}
+
+void look_set(const Look& look) {
+    look_in_force = look;
+    look_drawn_valid = false;
+}
+
+const Look& look_current() {
+    return look_in_force;
+}
+
+const Picture& look_background() {
+    if (!look_drawn_valid) {
+        look_drawn = draw_background();
+        look_drawn_valid = true;
+    }
+    return look_drawn;
+}
+
 Picture style_band() {
-    const Picture& bg = background_picture();
+    const Picture& bg = look_background();
     Picture band = pic_make(SCREEN_WIDTH, CONTENT_HEIGHT, {});
     std::copy(bg.px.begin() + static_cast<ptrdiff_t>(CONTENT_TOP) * SCREEN_WIDTH,
               bg.px.begin() + static_cast<ptrdiff_t>(CONTENT_TOP + CONTENT_HEIGHT) * SCREEN_WIDTH,
@@ -182,17 +205,51 @@ void style_glow_text(Picture& pic, const Font& font, float x, float baseline,
     type_draw(pic, font, x, baseline, text, colour);
 }
 
-float style_page_head(Picture& page, const std::string& kicker, const std::string& heading) {
+float style_spaced_text(Picture& pic, const Font& font, float x, float baseline,
+                        const std::string& text, float spacing, Rgb colour) {
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xc0) == 0x80)
+            ++n;
+        x = type_draw(pic, font, x, baseline, text.substr(i, n), colour) + spacing;
+        i += n;
+    }
+    return x;
+}
+
+void style_gradient_rect(Picture& pic, float x0, float y0, float x1, float y1, float radius,
+                         Rgb top, Rgb bottom) {
+    Mask shape = mask_make(pic.width, pic.height);
+    mask_round_rect(shape, x0, y0, x1, y1, radius);
+    for (int y = std::max(0, static_cast<int>(y0)); y < std::min<int>(pic.height, y1 + 1); ++y) {
+        const Rgb c = mix(top, bottom, clamp01((y + 0.5f - y0) / (y1 - y0)));
+        for (int x = std::max(0, static_cast<int>(x0)); x < std::min<int>(pic.width, x1 + 1); ++x)
+            pic_blend(pic, x, y, c, shape.at(x, y));
+    }
+}
+
+Font style_fitted(FontFace face, int pixels, const std::string& text, float width) {
+    Font font{face, pixels};
+    while (font.pixels > 8 && type_width(font, text) > width)
+        --font.pixels;
+    return font;
+}
+
+void style_panel(Picture& page) {
     // A soft shadow under the panel, then the panel itself.
     Mask shadow = mask_make(page.width, page.height);
     mask_round_rect(shadow, 22, 20, 782, 438, 12);
     mask_blur(shadow, 6);
     pic_paint_mask(page, shadow, 0, 0, rgb_hex(0x000000), 0.6f);
-    gradient_round_rect(page, 20, 16, 780, 434, 10, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
+    style_gradient_rect(page, 20, 16, 780, 434, 10, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
     pic_round_frame(page, 20, 16, 780, 434, 10, style::EDGE, 0.9f);
-    spaced_text(page, style::KICKER, 48, 50, kicker, 1.6f, style::CYAN);
+}
+
+float style_page_head(Picture& page, const std::string& kicker, const std::string& heading) {
+    style_panel(page);
+    style_spaced_text(page, style::KICKER, 48, 50, kicker, 1.6f, style::CYAN);
     type_draw(page, style::HEADING, 47, 88, heading, style::INK);
-    pic_round_rect(page, 48, 99, 96, 102, 1.5f, style::AMBER, 1);
+    pic_round_rect(page, 48, 99, 96, 102, 1.5f, look_current().accent.main, 1);
     return 132;
 }
 
@@ -200,7 +257,7 @@ float style_keycap(Picture& page, float x, float cy, const std::string& label, c
     const float h = std::round(font.pixels * 1.6f);
     const float w = std::max(h, std::round(type_width(font, label) + font.pixels * 1.1f));
     const float y0 = std::round(cy - h / 2);
-    gradient_round_rect(page, x, y0, x + w, y0 + h, h * 0.22f, rgb_hex(0x2b3664),
+    style_gradient_rect(page, x, y0, x + w, y0 + h, h * 0.22f, rgb_hex(0x2b3664),
                         rgb_hex(0x18203f));
     pic_round_frame(page, x, y0, x + w, y0 + h, h * 0.22f, rgb_hex(0x5a6aa8), 0.9f);
     const float baseline = std::round(cy + type_cap_height(font) / 2);
@@ -215,7 +272,8 @@ void style_page_foot(Picture& page, const std::string& left, const std::string& 
     type_draw_right(page, style::KICKER, 752, 418, right, style::MUTED);
 }
 
-void style_framed(Picture& page, const Picture& picture, int x, int y, const std::string& caption) {
+float style_framed(Picture& page, const Picture& picture, int x, int y, const std::string& caption,
+                   float caption_width) {
     Mask shadow = mask_make(page.width, page.height);
     mask_round_rect(shadow, x + 3.0f, y + 4.0f, x + picture.width + 5.0f, y + picture.height + 6.0f,
                     3);
@@ -224,20 +282,20 @@ void style_framed(Picture& page, const Picture& picture, int x, int y, const std
     pic_round_rect(page, x - 4.0f, y - 4.0f, x + picture.width + 4.0f, y + picture.height + 4.0f, 2,
                    rgb_hex(0xe8e2d4), 1);
     pic_blit(page, picture, x, y);
-    const std::vector<std::string> lines = type_wrap(style::SMALL, caption, picture.width + 8.0f);
-    float baseline = y + picture.height + 22.0f;
-    for (const std::string& line : lines) {
+    float baseline = y + picture.height + 22.0f - STYLE_CAPTION_LEADING;
+    for (const std::string& line : type_wrap(style::SMALL, caption, caption_width)) {
+        baseline += STYLE_CAPTION_LEADING;
         type_draw(page, style::SMALL, x - 4.0f, baseline, line, style::MUTED);
-        baseline += 15;
     }
+    return baseline;
 }
 
-Picture sample_background() {
-    return background_picture();
+Picture art_background() {
+    return look_background();
 }
 
-Picture sample_hilite(int index) {
-    const Picture& bg = background_picture();
+Picture art_hilite(int index) {
+    const Picture& bg = look_background();
     Picture lit = pic_make(MENU_WIDTH, MENU_HEIGHT, {});
     for (int y = 0; y < MENU_HEIGHT; ++y)
         for (int x = 0; x < MENU_WIDTH; ++x)
@@ -246,19 +304,21 @@ Picture sample_hilite(int index) {
     return lit;
 }
 
-Picture sample_loading() {
+Picture art_loading() {
+    const Look& look = look_current();
     Picture page = style_band();
     pic_glow(page, 400, 200, 120, rgb_hex(0x2a1c40) * 0.8f);
     const Font big{FontFace::SansBold, 34};
     style_glow_text(page, big, std::round(400 - type_width(big, "Loading the report") / 2), 196,
-                    "Loading the report", style::INK, style::AMBER, 6, 0.35f);
+                    "Loading the report", style::INK, look.accent.main, 6, 0.35f);
     // A progress bar, a third full, in the style of the menu.
-    gradient_round_rect(page, 250, 226, 550, 240, 7, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
+    style_gradient_rect(page, 250, 226, 550, 240, 7, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
     pic_round_frame(page, 250, 226, 550, 240, 7, style::EDGE, 1);
-    gradient_round_rect(page, 252, 228, 360, 238, 5, rgb_hex(0xffd27a), rgb_hex(0xf08a2c));
-    pic_glow(page, 360, 233, 8, style::AMBER * 0.5f);
-    type_draw_centred(page, style::BODY, 400, 278, "pictures, pages and music from Tarnholm",
-                      style::MUTED);
+    style_gradient_rect(page, 252, 228, 360, 238, 5, look.accent.light, look.accent.deep);
+    pic_glow(page, 360, 233, 8, look.accent.main * 0.5f);
+    const std::string what = "pictures, pages and music from " + look.title;
+    type_draw_centred(page, style_fitted(FontFace::Sans, style::BODY.pixels, what, 700), 400, 278,
+                      what, style::MUTED);
     type_draw_centred(page, style::SMALL, 400, 300, "the music starts in a moment", style::MUTED);
     return page;
 }
@@ -271,11 +331,18 @@ struct KeyRow {
     std::string detail;
 };
 
+// "Welcome to" and the title, or just "Welcome" when the two do not fit on the page.
+std::string welcome_heading() {
+    const std::string full = "Welcome to " + look_current().title;
+    return type_width(style::HEADING, full) <= STYLE_PANEL_RIGHT - STYLE_PANEL_LEFT ? full
+                                                                                    : "Welcome";
+}
+
 } // namespace
 
-Picture sample_instructions() {
+Picture art_instructions() {
     Picture page = style_band();
-    float y = style_page_head(page, "HOW TO READ THIS REPORT", "Welcome to Tarnholm 2001");
+    float y = style_page_head(page, "HOW TO READ THIS REPORT", welcome_heading());
     const KeyRow rows[] = {
         {{"\u2191", "\u2193"},
          "Sections",
@@ -307,95 +374,13 @@ Picture sample_instructions() {
     return page;
 }
 
-Picture sample_credits() {
-    Picture page = style_band();
-    float y = style_page_head(page, "WHO MADE THIS", "Credits");
-    struct Credit {
-        const char* role;
-        const char* who;
-    };
-    const Credit credits[] = {
-        {"Words", "Ostrakon and Mirella, with notes from everyone who wrote them down"},
-        {"Photographs", "the Tarnholm crew's cameras, Friday to Sunday"},
-        {"Viewer code", "vessko / Zaridudoduv"},
-        {"Music",
-         "brimel ^ velwarden \u2014 \u201ceternal hate\u201d;  kav \u2014 \u201ckav_dot\u201d"},
-        {"Organisers", "the Tarnholm 2001 team: Harriet, Jonte, Pikku and Sasha"},
-        {"Hall", "Tarnholm sports hall and its patient caretaker, Mr. Lindqvist"},
-        {"Type", "set in the DejaVu fonts"},
-    };
-    for (const Credit& c : credits) {
-        type_draw_right(page, style::BODY_BOLD, 200, y, c.role, style::AMBER);
-        type_draw(page, style::BODY, 220, y, c.who, style::INK);
-        y += 27;
-    }
-    y += 6;
-    const std::vector<std::string> lines = type_wrap(
-        style::BODY,
-        "Greetings to every group that came to Tarnholm, to the ones who sent entries from "
-        "afar, and to the people of the town, who lent us their hall, their lake and their "
-        "patience for three summer days.",
-        640);
-    for (const std::string& line : lines) {
-        type_draw(page, style::BODY, 80, y, line, style::MUTED);
-        y += 19;
-    }
-    style_page_foot(page, "This sample report is drawn, typeset and composed by code.",
-                    "TARNHOLM 2001");
-    return page;
-}
-
-Picture sample_music_page() {
-    Picture page = style_band();
-    style_page_head(page, "THE SOUNDTRACK", "Music");
-    struct Song {
-        const char* key;
-        const char* title;
-        const char* artist;
-        const char* about;
-    };
-    const Song songs[] = {
-        {"1", "eternal hate", "brimel ^ velwarden",
-         "Dark and driving: saw pads, a deep bass and a lead that will not let go. "
-         "Second place in the music competition."},
-        {"2", "kav_dot", "kav",
-         "A lighter groove for the morning after: square-wave chords, a bouncing bass "
-         "and bells."},
-    };
-    float y = 150;
-    const Font key{FontFace::SansBold, 20};
-    const Font title{FontFace::SansBold, 20};
-    for (const Song& s : songs) {
-        gradient_round_rect(page, 48, y - 26, 752, y + 62, 8, rgb_hex(0x19224a), rgb_hex(0x111735));
-        pic_round_frame(page, 48, y - 26, 752, y + 62, 8, style::EDGE, 1);
-        style_keycap(page, 68, y + 18, s.key, key);
-        float x = type_draw(page, title, 124, y + 2, s.title, style::INK);
-        type_draw(page, style::BODY, x + 12, y + 2, std::string("by ") + s.artist, style::AMBER);
-        float by = y + 26;
-        for (const std::string& line : type_wrap(style::BODY, s.about, 500)) {
-            type_draw(page, style::BODY, 124, by, line, style::MUTED);
-            by += 19;
-        }
-        // A small level meter on the right of the card.
-        Rng rng(static_cast<uint64_t>(s.key[0]) * 131);
-        for (int i = 0; i < 14; ++i) {
-            const float h = 8 + 30 * rng.uniform();
-            pic_round_rect(page, 660 + i * 6.0f, y + 40 - h, 664 + i * 6.0f, y + 40, 1,
-                           mix(style::CYAN, style::AMBER, h / 38), 0.8f);
-        }
-        y += 112;
-    }
-    type_draw(page, style::BODY, 64, 372,
-              "Press 1 or 2 to choose; the song plays on in every section.", style::INK);
-    style_page_foot(page, "Some say there is a third song, but nobody found the key.", "MUSIC");
-    return page;
-}
-
-std::vector<uint32_t> sample_flare(int index, int* size) {
-    static const uint32_t colours[3] = {0xffa040, 0x50b8ff, 0xff60c0};
-    const int s = FLARE_SIZES[std::clamp(index, 0, 2)];
+std::vector<uint32_t> art_flare(int index, int* size) {
+    const Rgb colours[FLARE_COUNT] = {look_current().accent.flare, rgb_hex(0x50b8ff),
+                                      rgb_hex(0xff60c0)};
+    index = std::clamp(index, 0, FLARE_COUNT - 1);
+    const int s = FLARE_SIZES[index];
     *size = s;
-    const Rgb colour = rgb_hex(colours[std::clamp(index, 0, 2)]);
+    const Rgb colour = colours[index];
     const float c = s / 2.0f;
     const int rays = 4 + 2 * index;
     std::vector<uint32_t> out(static_cast<size_t>(s) * s);
