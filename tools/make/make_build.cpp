@@ -135,11 +135,12 @@ private:
             Image8 image;
             if (!folder_.read(BACKGROUND_FILE, &bytes, &why) ||
                 !image_decode(bytes, SCREEN_WIDTH, SCREEN_HEIGHT, &image, &why))
-                return fail(std::string(BACKGROUND_FILE) + ": " + why);
+                return fail(folder_.path() + "/" + BACKGROUND_FILE + ": " + why);
             if (image.width != SCREEN_WIDTH || image.height != SCREEN_HEIGHT)
-                return fail(std::string(BACKGROUND_FILE) + ": " + std::to_string(image.width) +
-                            " x " + std::to_string(image.height) + ", not " +
-                            std::to_string(SCREEN_WIDTH) + " x " + std::to_string(SCREEN_HEIGHT));
+                return fail(folder_.path() + "/" + BACKGROUND_FILE + ": " +
+                            std::to_string(image.width) + " x " + std::to_string(image.height) +
+                            ", not " + std::to_string(SCREEN_WIDTH) + " x " +
+                            std::to_string(SCREEN_HEIGHT));
             look_.background = image_to_picture(image);
         }
         look_set(look_);
