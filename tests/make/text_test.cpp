@@ -231,10 +231,11 @@ TEST(GalleryFit, EverySizeIsShownWholeAndUndistorted) {
             ASSERT_TRUE((fit.width == 800 && fit.height <= 450) ||
                         (fit.height == 450 && fit.width <= 800));
             // The side that is not 800 or 450 follows the aspect (a sliver stays 2 high).
-            if (fit.width == 800 && h * 800.0 / w >= 2)
+            if (fit.width == 800 && h * 800.0 / w >= 2) {
                 ASSERT_LE(std::fabs(fit.height - h * 800.0 / w), 1.0);
-            else if (fit.width != 800 && w * 450.0 / h >= 2)
+            } else if (fit.width != 800 && w * 450.0 / h >= 2) {
                 ASSERT_LE(std::fabs(fit.width - w * 450.0 / h), 1.0);
+            }
         }
 }
 

@@ -1,6 +1,7 @@
 // The sample report the build writes from its folder: every resource the viewer reads, stored
 // the way the viewer's three read paths expect, with the sizes its screen layout needs, and the
 // same bytes as a fresh run of the report tool on the same folder.
+#include "app/layout.h"
 #include "pak/pak.h"
 #include "tools/make/make_build.h"
 #include "tools/mkreport/sample.h"
