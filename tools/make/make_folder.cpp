@@ -1,6 +1,7 @@
 #include "tools/make/make_folder.h"
 
 #include "tools/make/make_text.h"
+#include "tools/vsk/pak_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,20 +23,11 @@ bool ReportFolder::read(const std::string& name, std::vector<uint8_t>* bytes,
         *why = "no such file";
         return false;
     }
-    FILE* in = std::fopen((fs::path(path_) / name).c_str(), "rb");
-    if (!in) {
+    if (!pak_read_source((fs::path(path_) / name).c_str(), bytes)) {
         *why = std::strerror(errno);
         return false;
     }
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool ok = !std::ferror(in);
-    if (!ok)
-        *why = std::strerror(errno);
-    std::fclose(in);
-    return ok;
+    return true;
 }
 
 std::vector<std::string> ReportFolder::list(const std::string& sub) const {

@@ -105,26 +105,6 @@ bool jpeg_decode(const std::vector<uint8_t>& bytes, int box_w, int box_h, bool s
     return !damaged;
 }
 
-bool jpeg_size(const std::vector<uint8_t>& bytes, int* width, int* height, std::string* why) {
-    jpeg_decompress_struct info;
-    JpegFailure failure;
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = jpeg_failed;
-    failure.manager.emit_message = jpeg_warned;
-    if (setjmp(failure.jump)) {
-        jpeg_destroy_decompress(&info);
-        *why = std::string("not a JPEG that can be read (") + failure.message + ")";
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    *width = static_cast<int>(info.image_width);
-    *height = static_cast<int>(info.image_height);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 // ---- PNG (and whatever else stb_image reads) ----
 
 bool stb_decode(const std::vector<uint8_t>& bytes, Image8* image, std::string* why) {
@@ -149,10 +129,19 @@ bool stb_decode(const std::vector<uint8_t>& bytes, Image8* image, std::string* w
     return true;
 }
 
+struct Turn {
+    bool swap, mirror_x, mirror_y;
+};
+// The EXIF orientations 1 to 8 as an axis swap and mirrorings of the stored picture.
+constexpr Turn TURNS[8] = {{false, false, false}, {false, true, false}, {false, true, true},
+                           {false, false, true},  {true, false, false}, {true, false, true},
+                           {true, true, true},    {true, true, false}};
+
 // The image turned as the EXIF orientation (2-8) says.
 Image8 turn_upright(const Image8& in, int orientation) {
-    if (orientation <= 1)
+    if (orientation <= 1 || orientation > 8)
         return in;
+    const Turn turn = TURNS[orientation - 1];
     const int w = in.width, h = in.height, c = in.channels;
     Image8 out;
     out.width = turns_sideways(orientation) ? h : w;
@@ -161,35 +150,9 @@ Image8 turn_upright(const Image8& in, int orientation) {
     out.px.resize(in.px.size());
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - 1 - x;
-                break;
-            case 3:
-                sx = w - 1 - x;
-                sy = h - 1 - y;
-                break;
-            case 4:
-                sy = h - 1 - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - 1 - x;
-                break;
-            case 7:
-                sx = w - 1 - y;
-                sy = h - 1 - x;
-                break;
-            default:
-                sx = w - 1 - y;
-                sy = x;
-                break; // 8
-            }
+            // The stored pixel: the axes swapped for a sideways turn, then mirrored.
+            const int u = turn.swap ? y : x, v = turn.swap ? x : y;
+            const int sx = turn.mirror_x ? w - 1 - u : u, sy = turn.mirror_y ? h - 1 - v : v;
             std::memcpy(&out.px[(static_cast<size_t>(y) * out.width + x) * c],
                         &in.px[(static_cast<size_t>(sy) * w + sx) * c], static_cast<size_t>(c));
         }
@@ -197,23 +160,6 @@ Image8 turn_upright(const Image8& in, int orientation) {
 }
 
 } // namespace
-
-bool image_upright_size(const std::vector<uint8_t>& bytes, int* width, int* height,
-                        std::string* why) {
-    int w = 0, h = 0, comp = 0;
-    if (is_jpeg(bytes)) {
-        if (!jpeg_size(bytes, &w, &h, why))
-            return false;
-    } else if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                      &comp)) {
-        *why = "neither a JPEG nor a PNG that can be read";
-        return false;
-    }
-    const bool sideways = turns_sideways(exif_orientation(bytes.data(), bytes.size()));
-    *width = sideways ? h : w;
-    *height = sideways ? w : h;
-    return true;
-}
 
 bool image_decode(const std::vector<uint8_t>& bytes, int box_w, int box_h, Image8* image,
                   std::string* why) {

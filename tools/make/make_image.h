@@ -17,10 +17,6 @@ struct Image8 {
     std::vector<uint8_t> px;
 };
 
-// The picture's size once upright, from its header alone; false (reason in *why) when the
-// bytes are neither a JPEG nor a PNG that can be read.
-bool image_upright_size(const std::vector<uint8_t>& bytes, int* width, int* height,
-                        std::string* why);
 // The picture decoded and upright, at least box_w x box_h where its fit into that box (its
 // aspect kept) asks for it, and never smaller than that fit: a large JPEG is decoded at a
 // fraction of its size. False (reason in *why) when it cannot be decoded.

@@ -147,3 +147,18 @@ bool pak_build_date(PakDate* date, std::string* error) {
     *date = pak_date_from_time(seconds);
     return true;
 }
+
+bool pak_read_source(const char* path, std::vector<uint8_t>* bytes) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    const bool ok = !std::ferror(in);
+    const int saved = errno;
+    std::fclose(in);
+    errno = saved;
+    return ok;
+}

@@ -252,21 +252,6 @@ bool parse_method(const char* text, PackMethod* method) {
     return false;
 }
 
-bool read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
-    FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool ok = !std::ferror(in);
-    const int saved = errno;
-    std::fclose(in);
-    errno = saved;
-    return ok;
-}
-
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
@@ -288,7 +273,7 @@ bool pack_sources(const std::vector<const char*>& files, PackMethod method,
                 return false;
             }
         }
-        if (!read_whole_file(file, &entry.bytes)) {
+        if (!pak_read_source(file, &entry.bytes)) {
             std::fprintf(stderr, "vsk: %s: %s\n", file, std::strerror(errno));
             return false;
         }
