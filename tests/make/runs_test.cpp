@@ -103,6 +103,17 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
              put(f, "photos/a.jpg", jpeg);
          },
          "F/photos/a.jpg: a damaged JPEG (", true},
+        {"a photograph larger than any camera makes",
+         [](const std::string& f) {
+             std::vector<uint8_t> png = marked_png(4, 4);
+             png[18] = 0x2e; // the header says 12000 x 10000
+             png[19] = 0xe0;
+             png[22] = 0x27;
+             png[23] = 0x10;
+             put(f, "photos/b.png", png);
+         },
+         "F/photos/b.png: 12000 x 10000 pixels, more than the 100 million a picture may have",
+         false},
         {"39 photographs",
          [](const std::string& f) {
              for (int n = 1; n <= 37; ++n)

@@ -17,6 +17,17 @@ bool is_jpeg(const std::vector<uint8_t>& b) {
     return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
 }
 
+// Larger pictures than any camera makes are refused before their pixels are allocated.
+constexpr uint64_t MAX_PIXELS = 100'000'000;
+
+bool too_large(int width, int height, std::string* why) {
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= MAX_PIXELS)
+        return false;
+    *why = std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the 100 million a picture may have";
+    return true;
+}
+
 bool turns_sideways(int orientation) {
     return orientation >= 5;
 }
@@ -79,6 +90,10 @@ bool jpeg_decode(const std::vector<uint8_t>& bytes, int box_w, int box_h, bool s
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     const int w = static_cast<int>(info.image_width), h = static_cast<int>(info.image_height);
+    if (too_large(w, h, why)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.scale_num = sideways ? jpeg_scale(w, h, box_h, box_w) : jpeg_scale(w, h, box_w, box_h);
     info.scale_denom = 8;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -113,6 +128,8 @@ bool stb_decode(const std::vector<uint8_t>& bytes, Image8* image, std::string* w
         *why = "neither a JPEG nor a PNG that can be read";
         return false;
     }
+    if (too_large(w, h, why))
+        return false;
     const int channels = comp <= 2 ? 1 : 3;
     int got = 0;
     uint8_t* pixels =
