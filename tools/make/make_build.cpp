@@ -13,7 +13,9 @@
 #include "tools/make/make_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -157,12 +159,26 @@ private:
         std::vector<uint32_t> band = pic_pixels(style_band(), true, 0, CONTENT_TOP);
         for (uint32_t& word : band)
             word &= 0xffffff;
+        // Every photograph on its own, on every processor: decoding them is most of the
+        // tool's time. The first failure in the gallery's order is the one reported.
+        std::vector<std::vector<uint8_t>> jpegs(names.size());
+        std::vector<std::string> failures(names.size());
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < names.size();)
+                failures[i] = gallery_photo(names[i], band, &jpegs[i]);
+        };
+        std::vector<std::thread> helpers;
+        for (unsigned n = 1; n < std::clamp(std::thread::hardware_concurrency(), 1u, 8u); ++n)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
         for (size_t i = 0; i < names.size(); ++i) {
-            std::vector<uint8_t> jpeg;
-            if (!gallery_photo(names[i], band, &jpeg))
-                return false;
+            if (!failures[i].empty())
+                return fail(failures[i]);
             photos_.push_back(entry(numbered(GALLERY_NAME_FORMAT, static_cast<int>(i) + 1),
-                                    std::move(jpeg), PackMethod::Stored));
+                                    std::move(jpegs[i]), PackMethod::Stored));
         }
         const int count = static_cast<int>(names.size());
         if (count < GALLERY_SIZE)
@@ -172,27 +188,29 @@ private:
         return true;
     }
 
-    bool gallery_photo(const std::string& name, const std::vector<uint32_t>& band,
-                       std::vector<uint8_t>* jpeg) {
+    // The gallery's JPEG of one photograph in *jpeg; "" when made, else the failure. Reads
+    // only what the other photographs' workers read too.
+    std::string gallery_photo(const std::string& name, const std::vector<uint32_t>& band,
+                              std::vector<uint8_t>* jpeg) const {
+        const std::string at = folder_.path() + "/" + name + ": ";
         std::vector<uint8_t> bytes;
         std::string why;
-        if (!folder_.read(name, &bytes, &why))
-            return fail(folder_.path() + "/" + name + ": " + why);
         Image8 image;
+        if (!folder_.read(name, &bytes, &why))
+            return at + why;
         if (report_.header.keep_photos) {
             // Stored as given, so it must be a JPEG the viewer decodes.
             if (bytes.size() < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
-                return fail(folder_.path() + "/" + name +
-                            ": not a JPEG, and 'photos: keep' stores the files as they are");
+                return at + "not a JPEG, and 'photos: keep' stores the files as they are";
             if (!image_decode(bytes, 1 << 15, 1 << 15, &image, &why))
-                return fail(folder_.path() + "/" + name + ": " + why);
+                return at + why;
             *jpeg = std::move(bytes);
-            return true;
+            return "";
         }
         if (!image_decode(bytes, CONTENT_WIDTH, CONTENT_HEIGHT, &image, &why))
-            return fail(folder_.path() + "/" + name + ": " + why);
+            return at + why;
         *jpeg = photos_gallery_jpeg(image, band);
-        return true;
+        return "";
     }
 
     // ---- the songs ----
