@@ -63,6 +63,25 @@ TEST(MakeImage, DamagedExifBlocksLeaveThePictureAsStored) {
     }
 }
 
+TEST(MakeImage, InkJpegsBecomeTheColoursTheirInksMake) {
+    // Full cyan and half magenta, no yellow or black: red 0, green about 128, blue 255.
+    const std::vector<uint32_t> ink(16 * 16, 0xff800000u);
+    const JpegInk inks[] = {{false, true}, {false, false}, {true, true}};
+    for (const JpegInk& how : inks) {
+        SCOPED_TRACE(std::string(how.ycck ? "YCCK" : "CMYK") +
+                     (how.adobe_marker ? " under an Adobe marker" : " unmarked"));
+        Image8 image;
+        std::string why;
+        ASSERT_TRUE(
+            image_decode(jpeg_encode_ink(16, 16, 95, how, ink.data()), 100, 100, &image, &why))
+            << why;
+        ASSERT_EQ(image.channels, 3);
+        EXPECT_NEAR(image.px[0], 0, 8);
+        EXPECT_NEAR(image.px[1], 127, 8);
+        EXPECT_NEAR(image.px[2], 255, 8);
+    }
+}
+
 TEST(MakeImage, LargeJpegsAreDecodedSmallerButNeverBelowTheirFit) {
     const std::vector<uint8_t> jpeg = marked_jpeg(3200, 1800);
     Image8 image;

@@ -64,11 +64,12 @@ unsigned jpeg_scale(int width, int height, int box_w, int box_h) {
     return 8;
 }
 
-// CMYK as Adobe writes it (inverted) to red, green and blue.
-void cmyk_row_to_rgb(const JSAMPLE* in, uint8_t* out, unsigned width) {
+// CMYK to red, green and blue; under an Adobe marker the inks are stored inverted.
+void cmyk_row_to_rgb(const JSAMPLE* in, uint8_t* out, unsigned width, bool adobe_inverted) {
+    const auto white = [adobe_inverted](JSAMPLE ink) { return adobe_inverted ? ink : 255 - ink; };
     for (unsigned x = 0; x < width; ++x, in += 4, out += 3)
         for (int c = 0; c < 3; ++c)
-            out[c] = static_cast<uint8_t>(in[c] * in[3] / 255);
+            out[c] = static_cast<uint8_t>(white(in[c]) * white(in[3]) / 255);
 }
 
 // Decodes with libjpeg; box sizes are of the upright picture, so turned for a sideways one.
@@ -110,7 +111,7 @@ bool jpeg_decode(const std::vector<uint8_t>& bytes, int box_w, int box_h, bool s
         JSAMPROW rows[1] = {cmyk ? row.data() : out};
         jpeg_read_scanlines(&info, rows, 1);
         if (cmyk)
-            cmyk_row_to_rgb(row.data(), out, info.output_width);
+            cmyk_row_to_rgb(row.data(), out, info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     const bool damaged = info.err->num_warnings > 0;
