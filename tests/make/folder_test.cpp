@@ -8,6 +8,7 @@
 #include "resources/targa.h"
 #include "tests/app/viewer_harness.h"
 #include "tests/make/report_folder.h"
+#include "tools/make/make_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,22 @@ TEST_F(MadeReport, EveryPhotographIsFittedUprightAndKeepsItsAspect) {
             EXPECT_TRUE(colour_near(at(5, 5), band, 12)) << std::hex << at(5, 5) << " " << band;
         }
     }
+}
+
+TEST_F(MadeReport, MusicPageNamesTheSongByTheModulesOwnTitle) {
+    std::string error;
+    ASSERT_TRUE(type_open(TARNHOLM_DEJAVU_DIR, &error)) << error;
+    look_set(Look{"Fixture Party",
+                  "TEST RUN",
+                  "1\u20133 May 2024",
+                  "the fixture report",
+                  accent_from(0x40c080),
+                  {}});
+    const Picture page = sections_music({{"fixture tune", "", ""}, {}, {}}, false);
+    const std::vector<uint32_t> pixels = pic_pixels(page, true, 0, CONTENT_TOP);
+    type_close();
+    EXPECT_TRUE(entry(MUSIC_IMAGE) == tga_encode(800, 450, 24, pixels.data()))
+        << "the music page does not show the module's title alone";
 }
 
 // The viewer on the made archive, headless, walked through every page and photograph.

@@ -43,12 +43,13 @@ constexpr int MAKE_PAGE_LIMIT = 11;
 // title, a twelfth page, an empty heading or an emphasis left open.
 bool text_parse_report(std::string_view text, ReportText* report, std::string* error);
 
-// A paragraph's words with their emphasis: "*...*" marks strong text, "\*" is an asterisk.
-// False with the reason in *error when an emphasis is not closed.
+// A stretch of a paragraph in one weight.
 struct TextPiece {
     std::string text;
     bool strong;
 };
+// The paragraph cut where its emphasis begins and ends: "*...*" marks strong text, "\*" is an
+// asterisk. False with the reason in *error when an emphasis is not closed.
 bool text_emphasis(std::string_view paragraph, std::vector<TextPiece>* pieces, std::string* error);
 
 struct CreditLine {
