@@ -12,7 +12,8 @@ namespace {
 
 Look look_in_force;            // set by look_set
 Picture look_drawn;            // the background of look_in_force, drawn on first use
-bool look_drawn_valid = false; // whether look_drawn belongs to look_in_force
+Picture look_panelled;         // its band with a page's panel, drawn with it
+bool look_drawn_valid = false; // whether the two belong to look_in_force
 
 constexpr int HEADER_HEIGHT = CONTENT_TOP;
 constexpr int FOOTER_TOP = CONTENT_TOP + CONTENT_HEIGHT;
@@ -159,11 +160,38 @@ Picture draw_background() {
     return bg;
 }
 
+void draw_panel(Picture& page) {
+    // A soft shadow under the panel, then the panel itself.
+    Mask shadow = mask_make(page.width, page.height);
+    mask_round_rect(shadow, 22, 20, 782, 438, 12);
+    mask_blur(shadow, 6);
+    pic_paint_mask(page, shadow, 0, 0, rgb_hex(0x000000), 0.6f);
+    style_gradient_rect(page, 20, 16, 780, 434, 10, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
+    pic_round_frame(page, 20, 16, 780, 434, 10, style::EDGE, 0.9f);
+}
+
+bool same_colour(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+bool same_look(const Look& a, const Look& b) {
+    const auto same_accent = [](const Accent& x, const Accent& y) {
+        return same_colour(x.main, y.main) && same_colour(x.light, y.light) &&
+               same_colour(x.deep, y.deep) && same_colour(x.flare, y.flare);
+    };
+    const Picture &p = a.background, &q = b.background;
+    return a.title == b.title && a.subtitle == b.subtitle && a.dates == b.dates &&
+           a.footer == b.footer && same_accent(a.accent, b.accent) && p.width == q.width &&
+           p.height == q.height &&
+           std::equal(p.px.begin(), p.px.end(), q.px.begin(), q.px.end(), same_colour);
+}
+
 } // namespace
 
 void look_set(const Look& look) {
+    // The same look again (reports built one after another) keeps its drawn background.
+    look_drawn_valid = look_drawn_valid && same_look(look, look_in_force);
     look_in_force = look;
-    look_drawn_valid = false;
 }
 
 const Look& look_current() {
@@ -174,8 +202,15 @@ const Picture& look_background() {
     if (!look_drawn_valid) {
         look_drawn = draw_background();
         look_drawn_valid = true;
+        look_panelled = style_band();
+        draw_panel(look_panelled);
     }
     return look_drawn;
+}
+
+Picture style_panel_page() {
+    look_background();
+    return look_panelled;
 }
 
 Picture art_background() {
@@ -229,7 +264,7 @@ std::string welcome_heading() {
 } // namespace
 
 Picture art_instructions() {
-    Picture page = style_band();
+    Picture page = style_panel_page();
     float y = style_page_head(page, "HOW TO READ THIS REPORT", welcome_heading());
     const KeyRow rows[] = {
         {{"\u2191", "\u2193"},

@@ -117,7 +117,7 @@ bool pages_typeset(const PageText& text, const Picture* photo, int number, Pictu
                  "\" is too wide for the page";
         return false;
     }
-    *page = style_band();
+    *page = style_panel_page();
     style_page_head(*page, text.kicker, text.heading);
     if (!draw_body(*page, text, number, aside ? COLUMN_WIDTH : FULL_WIDTH, error))
         return false;
@@ -129,8 +129,7 @@ bool pages_typeset(const PageText& text, const Picture* photo, int number, Pictu
 
 Picture pages_closing(int number) {
     const Look& look = look_current();
-    Picture page = style_band();
-    style_panel(page);
+    Picture page = style_panel_page();
     const Font title = style_fitted(FontFace::SansBold, 38, look.title, FULL_WIDTH);
     style_glow_text(page, title, std::round(400 - type_width(title, look.title) / 2), 196,
                     look.title, style::INK, look.accent.main, 6, 0.35f);
@@ -144,8 +143,7 @@ Picture pages_closing(int number) {
 }
 
 Picture pages_blank(int number) {
-    Picture page = style_band();
-    style_panel(page);
+    Picture page = style_panel_page();
     draw_foot(page, number);
     return page;
 }

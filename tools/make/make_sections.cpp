@@ -30,7 +30,7 @@ bool credits_too_long(int line, float last, std::string* error) {
 
 bool sections_credits(const CreditsText& credits, Picture* page, std::string* error) {
     const Look& look = look_current();
-    *page = style_band();
+    *page = style_panel_page();
     float y = style_page_head(*page, "WHO MADE THIS", "Credits");
     int line = 1;
     for (const CreditLine& c : credits.lines) {
@@ -90,7 +90,7 @@ void song_card(Picture& page, float y, int number, const SongText& song) {
 } // namespace
 
 Picture sections_music(const std::vector<SongText>& songs, bool hidden_song) {
-    Picture page = style_band();
+    Picture page = style_panel_page();
     style_page_head(page, "THE SOUNDTRACK", "Music");
     float y = 150;
     int shown = 0;

@@ -63,18 +63,7 @@ Font style_fitted(FontFace face, int pixels, const std::string& text, float widt
     return font;
 }
 
-void style_panel(Picture& page) {
-    // A soft shadow under the panel, then the panel itself.
-    Mask shadow = mask_make(page.width, page.height);
-    mask_round_rect(shadow, 22, 20, 782, 438, 12);
-    mask_blur(shadow, 6);
-    pic_paint_mask(page, shadow, 0, 0, rgb_hex(0x000000), 0.6f);
-    style_gradient_rect(page, 20, 16, 780, 434, 10, rgb_hex(0x141b3c), rgb_hex(0x0c1029));
-    pic_round_frame(page, 20, 16, 780, 434, 10, style::EDGE, 0.9f);
-}
-
 float style_page_head(Picture& page, const std::string& kicker, const std::string& heading) {
-    style_panel(page);
     style_spaced_text(page, style::KICKER, 48, 50, kicker, 1.6f, style::CYAN);
     type_draw(page, style::HEADING, 47, 88, heading, style::INK);
     pic_round_rect(page, 48, 99, 96, 102, 1.5f, look_current().accent.main, 1);

@@ -59,9 +59,9 @@ const Picture& look_background();
 Picture style_band();
 // The largest font of the face up to pixels (down to 8) in which the text fits in width.
 Font style_fitted(FontFace face, int pixels, const std::string& text, float width);
-// The page's panel with its shadow, on which a page's text stands.
-void style_panel(Picture& page);
-// The panel, its kicker line and heading with the accent bar; returns the baseline
+// The band with the page's panel and its shadow drawn on, where a page's text stands.
+Picture style_panel_page();
+// The kicker line and the heading with the accent bar, on a panel page; returns the baseline
 // where the body text starts.
 float style_page_head(Picture& page, const std::string& kicker, const std::string& heading);
 // A key cap with the label centred, left edge at x, vertically centred on cy; returns its
