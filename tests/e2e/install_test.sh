@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix: the viewer, vsk, the sample report under
+# cmake --install into a fresh prefix: the viewer, vsk, tarnholm-make (which makes the
+# installed sample report again from the build's sample folder), the sample report under
 # share/tarnholm, the desktop entry and the 32 x 32 icon land where the desktop looks for
 # them; the entry (which passes a dropped file on with %f) starts the installed viewer in the
 # report's folder, which shows the report's instructions screen, and Escape ends it with
@@ -19,7 +20,7 @@ prefix="$E2E_WORK/prefix"
 "$cmake" --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
     e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
 
-for file in bin/tarnholm bin/vsk; do
+for file in bin/tarnholm bin/vsk bin/tarnholm-make; do
     [ -x "$prefix/$file" ] || e2e_fail "$file is not installed as a program"
 done
 report="$prefix/share/tarnholm"
@@ -27,6 +28,11 @@ cmp -s "$report/data.vsk" "$build/report/data.vsk" ||
     e2e_fail "share/tarnholm/data.vsk is not the sample report"
 "$prefix/bin/vsk" verify "$report/data.vsk" >"$E2E_WORK/vsk.log" 2>&1 ||
     e2e_fail "the installed vsk does not verify the installed report: $(cat "$E2E_WORK/vsk.log")"
+SOURCE_DATE_EPOCH=995414400 "$prefix/bin/tarnholm-make" "$build/report/sample" \
+    -o "$E2E_WORK/remade.vsk" >"$E2E_WORK/make.log" 2>&1 ||
+    e2e_fail "the installed tarnholm-make failed: $(cat "$E2E_WORK/make.log")"
+cmp -s "$E2E_WORK/remade.vsk" "$report/data.vsk" ||
+    e2e_fail "the installed tarnholm-make does not make the installed sample report again"
 
 icon="$prefix/share/icons/hicolor/32x32/apps/tarnholm.png"
 [ -f "$icon" ] || e2e_fail "no icon in the hicolor theme"

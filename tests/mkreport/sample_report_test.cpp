@@ -1,7 +1,9 @@
-// The sample report the build writes: every resource the viewer reads, stored the way the
-// viewer's three read paths expect, with the sizes its screen layout needs, and the same bytes
-// as a fresh run of the generator.
+// The sample report the build writes from its folder: every resource the viewer reads, stored
+// the way the viewer's three read paths expect, with the sizes its screen layout needs, and the
+// same bytes as a fresh run of the report tool on the same folder.
+#include "app/layout.h"
 #include "pak/pak.h"
+#include "tools/make/make_build.h"
 #include "tools/mkreport/sample.h"
 #include "tools/mkreport/typeset.h"
 
@@ -20,6 +22,7 @@
 namespace {
 
 const char* const BUILT_REPORT = TARNHOLM_SAMPLE_REPORT;
+const char* const SAMPLE_FOLDER = TARNHOLM_SAMPLE_FOLDER;
 const char* const FONT_DIR = TARNHOLM_DEJAVU_DIR;
 
 std::vector<uint8_t> file_bytes(const char* path) {
@@ -178,8 +181,10 @@ TEST_F(SampleReport, HoldsEveryResourceWithItsStorageMethod) {
 
 TEST_F(SampleReport, BuiltArchiveIsWhatAFreshRunWrites) {
     std::string error;
-    const std::vector<PakSourceEntry> fresh = sample_report_entries(FONT_DIR, &error);
-    ASSERT_FALSE(fresh.empty()) << error;
+    std::vector<PakSourceEntry> fresh;
+    FILE* quiet = std::fopen("/dev/null", "w");
+    ASSERT_TRUE(make_entries({SAMPLE_FOLDER, "", FONT_DIR}, &fresh, &error, quiet, quiet)) << error;
+    std::fclose(quiet);
     EXPECT_EQ(pak_build_archive(fresh, PakDate{2001, 6, 18}), file_bytes(BUILT_REPORT));
 }
 

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -193,15 +194,105 @@ void type_draw_right(Picture& pic, const Font& font, float right, float baseline
     type_draw(pic, font, std::round(right - type_width(font, text)), baseline, text, colour);
 }
 
-std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width) {
-    std::vector<std::string> lines;
-    std::string line;
-    auto fits = [&](const std::string& piece) {
-        return type_width(font, line.empty() ? piece : line + " " + piece) <= width;
+namespace {
+
+const Font& run_font(const TextFonts& fonts, const TextRun& run) {
+    return run.strong ? fonts.strong : fonts.regular;
+}
+
+float word_width(const TextFonts& fonts, const TextWord& word) {
+    float width = 0;
+    for (const TextRun& run : word)
+        width += type_width(run_font(fonts, run), run.text);
+    return width;
+}
+
+std::string word_text(const TextWord& word) {
+    std::string text;
+    for (const TextRun& run : word)
+        text += run.text;
+    return text;
+}
+
+// The word cut after its first length bytes: the head and the rest.
+std::pair<TextWord, TextWord> split_word(const TextWord& word, size_t length) {
+    TextWord head, tail;
+    for (const TextRun& run : word) {
+        const size_t take = std::min(length, run.text.size());
+        if (take > 0)
+            head.push_back({run.text.substr(0, take), run.strong});
+        if (take < run.text.size())
+            tail.push_back({run.text.substr(take), run.strong});
+        length -= take;
+    }
+    return {head, tail};
+}
+
+// The line's words and spaces as runs, neighbours of one weight merged, so that a line of one
+// weight is measured as one text, kerning across its spaces included.
+std::vector<TextRun> line_runs(const TextLine& line) {
+    std::vector<TextRun> runs;
+    auto add = [&](const TextRun& run) {
+        if (!runs.empty() && runs.back().strong == run.strong)
+            runs.back().text += run.text;
+        else
+            runs.push_back(run);
     };
-    auto place = [&](const std::string& piece) {
-        line = line.empty() ? piece : line + " " + piece;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0)
+            add({" ", runs.back().strong && line[i].front().strong});
+        for (const TextRun& run : line[i])
+            add(run);
+    }
+    return runs;
+}
+
+} // namespace
+
+float type_line_width(const TextFonts& fonts, const TextLine& line) {
+    float width = 0;
+    for (const TextRun& run : line_runs(line))
+        width += type_width(run_font(fonts, run), run.text);
+    return width;
+}
+
+std::vector<TextLine> type_wrap_words(const TextFonts& fonts, const std::vector<TextWord>& words,
+                                      float width) {
+    std::vector<TextLine> lines;
+    TextLine line;
+    auto fits = [&](const TextWord& piece) {
+        TextLine longer = line;
+        longer.push_back(piece);
+        return type_line_width(fonts, longer) <= width;
     };
+    for (TextWord word : words) {
+        if (word.empty())
+            continue;
+        if (line.empty() || fits(word)) {
+            line.push_back(word);
+            continue;
+        }
+        // A hyphenated word may break after one of its hyphens.
+        const std::string text = word_text(word);
+        for (size_t hyphen = text.rfind('-', text.size() - 2);
+             hyphen != std::string::npos && hyphen > 0; hyphen = text.rfind('-', hyphen - 1)) {
+            auto [head, tail] = split_word(word, hyphen + 1);
+            if (fits(head)) {
+                line.push_back(head);
+                word = tail;
+                break;
+            }
+        }
+        lines.push_back(line);
+        line = {word};
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<TextWord> type_plain_words(std::string_view text) {
+    std::vector<TextWord> words;
     size_t at = 0;
     while (at < text.size()) {
         while (at < text.size() && text[at] == ' ')
@@ -209,59 +300,45 @@ std::vector<std::string> type_wrap(const Font& font, std::string_view text, floa
         size_t end = text.find(' ', at);
         if (end == std::string_view::npos)
             end = text.size();
-        if (end == at)
-            break;
-        std::string word(text.substr(at, end - at));
+        if (end > at)
+            words.push_back({TextRun{std::string(text.substr(at, end - at)), false}});
         at = end;
-        if (line.empty() || fits(word)) {
-            place(word);
-            continue;
-        }
-        // A hyphenated word may break after one of its hyphens.
-        for (size_t hyphen = word.rfind('-', word.size() - 2);
-             hyphen != std::string::npos && hyphen > 0; hyphen = word.rfind('-', hyphen - 1)) {
-            const std::string head = word.substr(0, hyphen + 1);
-            if (fits(head)) {
-                place(head);
-                word = word.substr(hyphen + 1);
-                break;
-            }
-        }
-        lines.push_back(line);
-        line = word;
     }
-    if (!line.empty())
-        lines.push_back(line);
+    return words;
+}
+
+std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width) {
+    std::vector<std::string> lines;
+    for (const TextLine& line : type_wrap_words({font, font}, type_plain_words(text), width)) {
+        std::string joined;
+        for (const TextRun& run : line_runs(line))
+            joined += run.text;
+        lines.push_back(joined);
+    }
     return lines;
 }
 
-float type_draw_justified(Picture& pic, const Font& font, float x, float baseline, float width,
-                          float leading, const std::vector<std::string>& lines, Rgb colour) {
+float type_draw_justified(Picture& pic, const TextFonts& fonts, float x, float baseline,
+                          float width, float leading, const std::vector<TextLine>& lines,
+                          Rgb colour) {
+    const float space = type_width(fonts.regular, " ");
     for (size_t i = 0; i < lines.size(); ++i, baseline += leading) {
-        const std::string& line = lines[i];
-        std::vector<std::string_view> words;
-        for (size_t at = 0; at < line.size();) {
-            size_t end = line.find(' ', at);
-            if (end == std::string::npos)
-                end = line.size();
-            words.push_back(std::string_view(line).substr(at, end - at));
-            at = end + 1;
-        }
-        const bool last = i + 1 == lines.size();
+        const TextLine& line = lines[i];
         float natural = 0;
-        for (std::string_view w : words)
-            natural += type_width(font, w);
-        const float space = type_width(font, " ");
+        for (const TextWord& w : line)
+            natural += word_width(fonts, w);
         float gap = space;
-        if (!last && words.size() > 1) {
-            gap = (width - natural) / static_cast<float>(words.size() - 1);
+        if (i + 1 < lines.size() && line.size() > 1) {
+            gap = (width - natural) / static_cast<float>(line.size() - 1);
             if (gap > space * 3.0f) // a very loose line reads better ragged
                 gap = space;
         }
         float pen = x;
-        for (std::string_view w : words) {
-            type_draw(pic, font, std::round(pen), baseline, w, colour);
-            pen += type_width(font, w) + gap;
+        for (const TextWord& w : line) {
+            float at = std::round(pen);
+            for (const TextRun& run : w)
+                at = type_draw(pic, run_font(fonts, run), at, baseline, run.text, colour);
+            pen += word_width(fonts, w) + gap;
         }
     }
     return baseline;

@@ -37,11 +37,33 @@ void type_draw_centred(Picture& pic, const Font& font, float cx, float baseline,
 void type_draw_right(Picture& pic, const Font& font, float right, float baseline,
                      std::string_view text, Rgb colour);
 
-// A paragraph broken into lines no wider than width, greedily at spaces and after the
-// hyphens of hyphenated words; a word wider than the line gets a line of its own.
+// A piece of a word in one weight; a word is the runs between two spaces, so punctuation
+// after an emphasised word stays on its line.
+struct TextRun {
+    std::string text;
+    bool strong = false; // set in the bold face
+};
+using TextWord = std::vector<TextRun>;
+using TextLine = std::vector<TextWord>;
+// The faces a paragraph is set in: regular text and its emphasis.
+struct TextFonts {
+    Font regular;
+    Font strong;
+};
+
+// Width of the line set with single spaces between its words.
+float type_line_width(const TextFonts& fonts, const TextLine& line);
+// Words broken into lines no wider than width, greedily at spaces and after the hyphens of
+// hyphenated words; a word wider than the line gets a line of its own.
+std::vector<TextLine> type_wrap_words(const TextFonts& fonts, const std::vector<TextWord>& words,
+                                      float width);
+// The plain text's words, every one regular.
+std::vector<TextWord> type_plain_words(std::string_view text);
+// A paragraph broken into lines as type_wrap_words breaks it, each line as plain text.
 std::vector<std::string> type_wrap(const Font& font, std::string_view text, float width);
 
 // Draws wrapped lines with both edges straight (the last line ragged); returns the baseline
 // below the last line.
-float type_draw_justified(Picture& pic, const Font& font, float x, float baseline, float width,
-                          float leading, const std::vector<std::string>& lines, Rgb colour);
+float type_draw_justified(Picture& pic, const TextFonts& fonts, float x, float baseline,
+                          float width, float leading, const std::vector<TextLine>& lines,
+                          Rgb colour);

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <zlib.h>
 
@@ -128,4 +130,35 @@ bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entr
     if (archive.empty())
         return false;
     return pak_replace_file(path, archive, error);
+}
+
+bool pak_build_date(PakDate* date, std::string* error) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch) {
+        *date = pak_date_from_time(std::time(nullptr));
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (epoch[0] == '\0' || *end != '\0' || errno != 0 || seconds < 0)
+        return pak_fail(error, std::string("SOURCE_DATE_EPOCH is not a number of seconds: '") +
+                                   epoch + "'");
+    *date = pak_date_from_time(seconds);
+    return true;
+}
+
+bool pak_read_source(const char* path, std::vector<uint8_t>* bytes) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    const bool ok = !std::ferror(in);
+    const int saved = errno;
+    std::fclose(in);
+    errno = saved;
+    return ok;
 }

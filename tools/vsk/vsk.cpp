@@ -252,39 +252,6 @@ bool parse_method(const char* text, PackMethod* method) {
     return false;
 }
 
-// The archive's date: SOURCE_DATE_EPOCH when set (reproducible builds), else now.
-bool pack_date(PakDate* date) {
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (!epoch) {
-        *date = pak_date_from_time(std::time(nullptr));
-        return true;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (epoch[0] == '\0' || *end != '\0' || errno != 0 || seconds < 0) {
-        std::fprintf(stderr, "vsk: SOURCE_DATE_EPOCH is not a number of seconds: '%s'\n", epoch);
-        return false;
-    }
-    *date = pak_date_from_time(seconds);
-    return true;
-}
-
-bool read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
-    FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool ok = !std::ferror(in);
-    const int saved = errno;
-    std::fclose(in);
-    errno = saved;
-    return ok;
-}
-
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
@@ -306,7 +273,7 @@ bool pack_sources(const std::vector<const char*>& files, PackMethod method,
                 return false;
             }
         }
-        if (!read_whole_file(file, &entry.bytes)) {
+        if (!pak_read_source(file, &entry.bytes)) {
             std::fprintf(stderr, "vsk: %s: %s\n", file, std::strerror(errno));
             return false;
         }
@@ -348,8 +315,11 @@ int command_pack(int argc, char** argv) {
     if (files.empty())
         return usage_error("pack needs at least one file", USAGE_PACK);
     PakDate date{};
-    if (!pack_date(&date))
+    std::string why;
+    if (!pak_build_date(&date, &why)) {
+        std::fprintf(stderr, "vsk: %s\n", why.c_str());
         return 1;
+    }
     std::vector<PakSourceEntry> entries;
     if (!pack_sources(files, method, &entries))
         return 1;
