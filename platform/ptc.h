@@ -172,6 +172,10 @@ int ptc_virtual_key(int32_t sdl_keycode, int32_t sdl_scancode = 0);
 // look at frames and to queue keys between frames. Null removes it.
 using PtcFrameObserver = void (*)(const PixelSurface& presented, void* context);
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context);
+// Makes consoles opened from now on present through SDL's renderer of first choice even where
+// it draws on the processor, so tests reach that path with SDL's dummy driver. False restores
+// the choice by speed.
+void ptc_present_through_renderer(bool always);
 // Called with every option given to a console, before the console acts on it; tests use it
 // to see which options start-up passes, in which order. Null removes it.
 using PtcOptionObserver = void (*)(const char* option, void* context);

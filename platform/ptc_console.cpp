@@ -19,6 +19,7 @@ PtcFrameObserver frame_observer = nullptr; // told of every presented frame
 void* frame_observer_context = nullptr;
 PtcOptionObserver option_observer = nullptr; // told of every console option
 void* option_observer_context = nullptr;
+bool renderer_always = false; // tests: present through the renderer even on the processor
 
 [[noreturn]] void throw_quit() {
     throw ptc::DynamicError("quit");
@@ -196,6 +197,11 @@ bool DisplayConsoleImpl::presents_in_software() const {
 // Presents through SDL's renderer of first choice where it draws on a graphics card; through
 // the window surface where it would draw on the processor anyway.
 void DisplayConsoleImpl::choose_presents(const char* title, int width, int height, int pages) {
+    if (renderer_always) {
+        create_renderer(pages);
+        prepare_renderer(width, height);
+        return;
+    }
     if (window_lacks_direct_rendering(window)) {
         use_window_surface(title, width, height);
         renderer_choice = "none: the window surface (the X server offers no direct rendering)";
@@ -449,6 +455,10 @@ PixelSurface& DisplayConsole::surface() {
 void ptc_set_option_observer(PtcOptionObserver observer, void* context) {
     option_observer = observer;
     option_observer_context = context;
+}
+
+void ptc_present_through_renderer(bool always) {
+    renderer_always = always;
 }
 
 void ptc_set_frame_observer(PtcFrameObserver observer, void* context) {

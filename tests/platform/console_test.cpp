@@ -460,6 +460,46 @@ TEST_F(Console, PressesMapBackToTheFrameAndTheBarsTakeNone) {
     EXPECT_EQ(console.read().code(), 37);
 }
 
+// The renderer's path fits the frame to the window as the window surface's does, and a press
+// maps back through it. (SDL's software renderer draws into the window surface, where the
+// test reads what it shows.)
+TEST_F(Console, TheRendererFitsTheFrameToTheWindowToo) {
+    ptc_present_through_renderer(true);
+    open_windowed();
+    ptc_present_through_renderer(false);
+    EXPECT_EQ(console.renderer(), "software");
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    for (int pass = 0; pass < 2; ++pass) { // the second present after a resize follows it too
+        SDL_SetWindowSize(window, pass == 0 ? 800 : 1200, 300);
+        std::fill_n(console.surface().pixels(), 800 * 600, 0x00c08040u);
+        console.update();
+    }
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    ASSERT_EQ(screen->w, 1200);
+    auto shown = [&](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+        SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), screen->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    };
+    // The frame is 400 x 300, from x 400 to 799.
+    for (int y : {0, 150, 299}) {
+        EXPECT_EQ(shown(399, y), 0u);
+        EXPECT_EQ(shown(400, y), 0xc08040u);
+        EXPECT_EQ(shown(799, y), 0xc08040u);
+        EXPECT_EQ(shown(800, y), 0u);
+    }
+    push_press(600, 150);
+    PointerEvent event{};
+    ASSERT_TRUE(console.pointer(&event));
+    EXPECT_EQ(event.x, 400);
+    EXPECT_EQ(event.y, 300);
+    push_press(300, 150);
+    EXPECT_FALSE(console.pointer(&event));
+}
+
 TEST(DynamicError, ReportShowsAnErrorBoxAndWritesToStandardError) {
     ScriptedDialogs dialogs;
     ptc::DynamicError error("No available video device");
