@@ -145,9 +145,10 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
         const std::set<std::string> before = files_under(folder);
         const RunResult run = make(folder);
         EXPECT_EQ(run.status, 1);
-        std::string expected = "tarnholm-make: " + c.message;
-        for (size_t at; (at = expected.find("F/")) != std::string::npos;)
-            expected.replace(at, 1, folder);
+        // F only at the start: the folder's own name may hold "F/".
+        const std::string message =
+            c.message.rfind("F/", 0) == 0 ? folder + c.message.substr(1) : c.message;
+        const std::string expected = "tarnholm-make: " + message;
         const std::string line = failure_line(run.messages);
         if (c.prefix_only)
             EXPECT_EQ(line.substr(0, expected.size()), expected) << line;
