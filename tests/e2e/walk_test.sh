@@ -15,7 +15,7 @@ app=${1:?$usage}
 expect=${2:?$usage}
 archive=${3:?$usage}
 shots=${4:?$usage}
-EXIT_TIMEOUT=2    # from Escape to the end of the process
+EXIT_TIMEOUT=10   # from Escape to the end of the process (the sanitizer build on a busy machine)
 
 e2e_require convert
 e2e_start_x
