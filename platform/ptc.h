@@ -133,7 +133,9 @@ public:
     // sync where the system offers it, otherwise update() waits out the rest of one refresh
     // period; fewer pages present as fast as the caller asks.
     void open(const char* title, int width, int height, const PixelFormat& format, int pages);
-    // Presents the console's pixels and takes in the window's events.
+    // Presents the console's pixels and takes in the window's events. A console in a host (a
+    // web page) first hands control back to the host until its next display refresh, on every
+    // frame, late or not.
     void update();
     // True when a key press is waiting; never blocks.
     bool key();
@@ -142,7 +144,8 @@ public:
     // Takes the oldest waiting pointer action into *event; false when none waits. Never blocks.
     bool pointer(PointerEvent* event);
     // Alt+Enter and F11 are the console's own keys: they switch between full screen and a
-    // window (which comes back at the size it had) and are never queued. In full screen the
+    // window (which comes back at the size it had) and are never queued; in a host (a web
+    // page) they are the host's, and full screen is asked of the host. In full screen the
     // pointer hides after two seconds without motion.
     bool fullscreen() const;
     // Each of the calls above throws DynamicError("quit") once the window has been closed, and

@@ -2,6 +2,7 @@
 // full-screen keys, pointer presses and the wheel mapped back to the frame, and the pointer
 // hidden in full screen while it rests.
 #include "platform/ptc_console_impl.h"
+#include "platform/window_system.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ bool DisplayConsole::pointer(PointerEvent* event) {
     return true;
 }
 
-// Alt+Enter and F11 switch full screen and stop there; true when the key was one of them.
+// Alt+Enter and F11 switch full screen and stop there; true when the key was one of them. In a
+// host they are the host's keys and mean nothing here.
 bool DisplayConsoleImpl::take_console_key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -82,7 +84,7 @@ bool DisplayConsoleImpl::take_console_key(const SDL_KeyboardEvent& key) {
         sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER));
     if (!switch_key)
         return false;
-    if (!key.repeat) // a held key switches once
+    if (!key.repeat && !window_in_host()) // a held key switches once
         toggle_fullscreen();
     return true;
 }

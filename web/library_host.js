@@ -1,0 +1,25 @@
+// The page's side of the canvas host (platform/window_system_web.cpp), linked into the viewer
+// as an emscripten JavaScript library: full screen asked of the browser for the whole page
+// (the canvas with its bars, and the boxes and page that may follow it), and the wait for the
+// next animation frame that hands control back to the browser after every present.
+
+mergeInto(LibraryManager.library, {
+  host_web_request_fullscreen: function () {
+    if (typeof document === 'undefined') return 0;
+    var page = document.documentElement;
+    if (!page.requestFullscreen) return 0;
+    // Refused (no gesture, or not allowed here): the report goes on in the page.
+    page.requestFullscreen().catch(function () {});
+    return 1;
+  },
+
+  host_web_wait_frame: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (typeof requestAnimationFrame === 'function') {
+        requestAnimationFrame(function () { wakeUp(0); });
+      } else {
+        setTimeout(function () { wakeUp(0); }, 16);
+      }
+    });
+  },
+});
