@@ -109,9 +109,11 @@ private:
 
 // A pointer action on the console. A press carries where it landed in the console's own
 // pixels (mapped back through the present's scaling); presses on the black bars around the
-// frame are never reported. The wheel carries no place.
+// frame are never reported. On a touch screen a tap is a press where the finger went down, and
+// a finger drawn sideways across a good part of the frame is a swipe towards that side. The
+// wheel and swipes carry no place.
 struct PointerEvent {
-    enum Kind { PRESS, WHEEL_UP, WHEEL_DOWN };
+    enum Kind { PRESS, WHEEL_UP, WHEEL_DOWN, SWIPE_LEFT, SWIPE_RIGHT };
     Kind kind;
     int x, y;
 };

@@ -186,6 +186,7 @@ mergeInto(LibraryManager.library, {
     var element = WebDialogs.makeControl(id, kind, UTF8ToString(text));
     // A closed drop-down list is one line high, whatever the height of its list.
     WebDialogs.place(element, x, y, cx, kind === 'list' ? 13 : cy);
+    if (cy <= 9) element.classList.add('one-line');
     var entry = WebDialogs.forms[depth];
     entry.controls[index] = element;
     entry.form.querySelector('.dialog-body').appendChild(element);

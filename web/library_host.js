@@ -13,6 +13,9 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // SDL's WebAudio output (in SDL's own JavaScript) calls these two; emscripten's port of SDL
+  // would ask for them, the SDL built here cannot.
+  host_web_wait_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
   host_web_wait_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       if (typeof requestAnimationFrame === 'function') {
