@@ -58,6 +58,24 @@
     if (running && isBrowserKey(event)) event.stopImmediatePropagation();
   }
 
+  // The songs' sound goes through a WebAudio context of the page's, made on the user's first
+  // gesture (the Run click at the latest), which browsers let play; it runs at the rate the
+  // songs are mixed at, 44100 Hz, so SDL hands them on unresampled. SDL's WebAudio output
+  // takes the context it finds.
+  function makeSoundContext() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !window.Module) return;
+    var sdl = Module['SDL2'] = Module['SDL2'] || {};
+    if (!sdl.audioContext) {
+      try {
+        sdl.audioContext = new Context({ sampleRate: 44100 });
+      } catch (error) {
+        sdl.audioContext = new Context();
+      }
+    }
+    if (sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+  }
+
   function isTouchScreen() {
     return navigator.maxTouchPoints > 0 ||
            (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches);
@@ -175,6 +193,8 @@
     document.body.appendChild(script);
   }
 
+  window.addEventListener('pointerdown', makeSoundContext, true);
+  window.addEventListener('keydown', makeSoundContext, true);
   window.addEventListener('keydown', filterKeys, true);
   window.addEventListener('keyup', filterKeys, true);
   window.addEventListener('resize', scaleDialogs);
