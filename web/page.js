@@ -53,9 +53,15 @@
   }
 
   // Runs before the viewer's own key handlers (SDL's, on the window), which take every key
-  // they see from the browser; the browser's keys never reach them.
+  // they see from the browser; the browser's keys never reach them. A browser that hands the
+  // page the Escape meant to leave full screen (headless ones do) has it done here, so the
+  // first Escape leaves full screen in every browser.
   function filterKeys(event) {
-    if (running && isBrowserKey(event)) event.stopImmediatePropagation();
+    if (!running || !isBrowserKey(event)) return;
+    event.stopImmediatePropagation();
+    if (event.type === 'keydown' && event.key === 'Escape' && document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    }
   }
 
   // The songs' sound goes through a WebAudio context of the page's, made on the user's first

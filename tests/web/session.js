@@ -123,7 +123,10 @@ class Session {
     this.captures = 0;
   }
 
-  async open(site, query = '', { touch = false, width = FRAME.width, height = FRAME.height } = {}) {
+  // Opens the page of site with query. The browser reports a file the page asks for and the
+  // server lacks as a console error: those in missing (file names) are expected, not errors.
+  async open(site, query = '', { touch = false, width = FRAME.width, height = FRAME.height,
+                                 missing = [] } = {}) {
     this.server = await serve(site);
     this.browser = await puppeteer.launch({
       executablePath: CHROMIUM,
@@ -135,7 +138,9 @@ class Session {
     await this.page.setViewport({ width, height, hasTouch: touch, isMobile: false });
     this.page.on('console', (message) => {
       const text = `console.${message.type()}: ${message.text()}`;
-      if (message.type() === 'error') this.problems.push(text);
+      const from = message.location().url || '';
+      const expected = missing.some((name) => from.endsWith(`/${name}`));
+      if (message.type() === 'error' && !expected) this.problems.push(text);
       else if (!/GL Driver Message/.test(text)) log(text);
     });
     this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));

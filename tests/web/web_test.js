@@ -88,6 +88,15 @@ async function walk(session, opts) {
   await session.open(opts.site);
   await checkConfiguration(session);
   await runWindowed(session);
+  // SDL's renderer draws the frame through WebGL (on SwiftShader here, as for readers without
+  // a graphics card), not through its 2D-canvas window surface.
+  const present = await session.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    if (canvas.getContext('webgl2')) return 'WebGL 2';
+    return canvas.getContext('webgl') ? 'WebGL' : '2D canvas';
+  });
+  log(`the frame reaches the canvas through ${present}`);
+  assert.match(present, /^WebGL/);
   await session.waitSong(0, 1, { quietBefore: true });
   await session.keep('web-instructions');
 
@@ -256,7 +265,7 @@ async function archives(opts) {
   const cases = [
     // No archive in the folder: the viewer makes its empty one and runs on black.
     async (session) => {
-      await session.open(siteWith(opts, {}));
+      await session.open(siteWith(opts, {}), '', { missing: ['data.vsk'] });
       await session.dialog('Configuration');
       await session.click(1004);
       await session.click(1);
@@ -284,7 +293,7 @@ async function archives(opts) {
     },
     // A ?report archive that is not there: the refusal, before any dialog.
     async (session) => {
-      await session.open(siteWith(opts, {}), '?report=missing.vsk');
+      await session.open(siteWith(opts, {}), '?report=missing.vsk', { missing: ['missing.vsk'] });
       const detail = await session.waitEnded(60000);
       assert.equal(detail, "tarnholm: 'missing.vsk': no such file or folder");
       assert.equal(await session.dialogsOpen(), 0);
