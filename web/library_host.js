@@ -16,10 +16,18 @@ mergeInto(LibraryManager.library, {
   // SDL's WebAudio output (in SDL's own JavaScript) calls these two; emscripten's port of SDL
   // would ask for them, the SDL built here cannot.
   host_web_wait_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
+  // A page that sets Module.frameTimer (the benchmark does) learns when each frame's work
+  // begins (the wake-up from the previous wait) and ends (the next wait, after the present).
+  // Asyncify calls this function again when it resumes the program, but the function given to
+  // handleSleep only when the program goes to sleep: the end is taken there.
   host_web_wait_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
+      if (Module['frameTimer']) Module['frameTimer'].workDone(performance.now());
       if (typeof requestAnimationFrame === 'function') {
-        requestAnimationFrame(function () { wakeUp(0); });
+        requestAnimationFrame(function () {
+          if (Module['frameTimer']) Module['frameTimer'].workStarts(performance.now());
+          wakeUp(0);
+        });
       } else {
         setTimeout(function () { wakeUp(0); }, 16);
       }

@@ -125,8 +125,9 @@ class Session {
 
   // Opens the page of site with query. The browser reports a file the page asks for and the
   // server lacks as a console error: those in missing (file names) are expected, not errors.
+  // beforeLoad, a function, runs in the page before its own scripts.
   async open(site, query = '', { touch = false, width = FRAME.width, height = FRAME.height,
-                                 missing = [] } = {}) {
+                                 missing = [], beforeLoad = null } = {}) {
     this.server = await serve(site);
     this.browser = await puppeteer.launch({
       executablePath: CHROMIUM,
@@ -145,6 +146,7 @@ class Session {
     });
     this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));
     await this.page.evaluateOnNewDocument(recordSound);
+    if (beforeLoad) await this.page.evaluateOnNewDocument(beforeLoad);
     await this.page.goto(this.server.url + 'index.html' + query);
   }
 

@@ -247,6 +247,76 @@ async function dialogs(session, opts) {
   session.checkConsole();
 }
 
+// Adds up, in window.__webglMs, the time the page spends inside WebGL's calls: the present
+// (the frame's upload and its draw).
+function timeWebGL() {
+  window.__webglMs = 0;
+  for (const kind of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!kind) continue;
+    for (const name of Object.getOwnPropertyNames(kind.prototype)) {
+      const call = Object.getOwnPropertyDescriptor(kind.prototype, name).value;
+      if (typeof call !== 'function' || name === 'constructor') continue;
+      kind.prototype[name] = function (...args) {
+        const start = performance.now();
+        try {
+          return call.apply(this, args);
+        } finally {
+          window.__webglMs += performance.now() - start;
+        }
+      };
+    }
+  }
+}
+
+// The frame's work in the page, for scripts/bench: on report page 1 (three flares pulsing),
+// each frame's time from its wake-up to its wait after the present, less the time in WebGL's
+// calls (the present), over `frames` frames, and how many frames a second the page shows.
+// Prints "FRAME <mean microseconds without the present> <per second> <mean with it>".
+async function bench(session, opts) {
+  await session.open(opts.site, '', { beforeLoad: timeWebGL });
+  await session.dialog('Configuration');
+  await runWindowed(session);
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  const frames = Number(opts.frames || 3000);
+  const timed = await session.evaluate((count) => new Promise((resolve) => {
+    const work = [];
+    const withPresent = [];
+    const starts = [];
+    let began = null;
+    let webglBefore = 0;
+    Module.frameTimer = {
+      workStarts(now) {
+        began = now;
+        webglBefore = window.__webglMs;
+        starts.push(now);
+      },
+      workDone(now) {
+        if (began === null) return;
+        withPresent.push(now - began);
+        work.push(now - began - (window.__webglMs - webglBefore));
+        began = null;
+        if (work.length < count) return;
+        delete Module.frameTimer;
+        resolve({ work, withPresent, seconds: (starts[starts.length - 1] - starts[0]) / 1000,
+                  intervals: starts.length - 1 });
+      },
+    };
+  }), frames);
+  // The page's clock ticks in steps of about 0.1 ms, with jitter: the mean over the frames
+  // still measures a shorter time well, where a median would only say "0 or 0.1 ms".
+  const sorted = timed.work.slice().sort((a, b) => a - b);
+  const meanUs = sorted.reduce((sum, ms) => sum + ms, 0) / sorted.length * 1000;
+  const presentUs = timed.withPresent.reduce((sum, ms) => sum + ms, 0) / sorted.length * 1000;
+  const perSecond = timed.intervals / timed.seconds;
+  console.log(`FRAME ${meanUs.toFixed(0)} ${perSecond.toFixed(1)} ${presentUs.toFixed(0)}`);
+  log(`${frames} frames: mean work ${meanUs.toFixed(0)} us, 90th percentile ` +
+      `${(sorted[Math.floor(sorted.length * 0.9)] * 1000).toFixed(0)} us, longest ` +
+      `${(sorted[sorted.length - 1] * 1000).toFixed(0)} us; ${perSecond.toFixed(1)} frames a second`);
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+  session.checkConsole();
+}
+
 // A copy of the site in a new folder, with the files named in `archives` (name: bytes or
 // null for none) in place of data.vsk.
 function siteWith(opts, archives) {
@@ -332,7 +402,7 @@ async function archives(opts) {
 async function main() {
   const opts = options();
   opts.archive = path.join(opts.site, 'data.vsk');
-  const scenarios = { walk, touch, fullscreen, dialogs };
+  const scenarios = { walk, touch, fullscreen, dialogs, bench };
   if (opts.scenario === 'archives') {
     await archives(opts);
   } else {
