@@ -6,12 +6,24 @@
 // The page's side is web/library_host.js, an emscripten JavaScript library.
 #include "platform/window_system.h"
 
+#include <SDL.h>
+
 extern "C" {
 // Asks the browser for full screen for the whole page; 1 when asked.
 int host_web_request_fullscreen();
 // Waits (through Asyncify) for the browser's next animation frame.
 void host_web_wait_frame();
 }
+
+namespace {
+
+// SDL's WebGL present hands control to the browser by itself (a zero sleep through Asyncify)
+// unless told not to. The console already waits for the next animation frame after every
+// present; a second hand-over would let the browser run between the present and that wait,
+// and would make Asyncify resume through the present, drawing it twice.
+const bool sdl_present_keeps_control = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+
+} // namespace
 
 bool window_manager_running(SDL_Window*) {
     return true;
