@@ -433,7 +433,12 @@ KeyEvent DisplayConsole::read() {
     c.check_usable();
     KeyEvent event(0, false, false, false);
     while (!ptc_take_queued_key(&event)) {
-        SDL_WaitEventTimeout(nullptr, 100);
+        // A host delivers input only while the program waits in it, so there the wait is the
+        // host's next display refresh.
+        if (window_in_host())
+            window_wait_for_host();
+        else
+            SDL_WaitEventTimeout(nullptr, 100);
         c.take_events();
         c.check_usable();
     }

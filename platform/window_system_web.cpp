@@ -17,10 +17,11 @@ void host_web_wait_frame();
 
 namespace {
 
-// SDL's WebGL present hands control to the browser by itself (a zero sleep through Asyncify)
-// unless told not to. The console already waits for the next animation frame after every
-// present; a second hand-over would let the browser run between the present and that wait,
-// and would make Asyncify resume through the present, drawing it twice.
+// SDL's WebGL present hands control to the browser by itself (a zero sleep through Asyncify),
+// and SDL_Delay sleeps through Asyncify, unless told not to. The console already waits for the
+// next animation frame after every present and while it waits for a key, and calls no
+// SDL_Delay here; a second hand-over would let the browser run between the present and that
+// wait, and would make Asyncify resume through the present, drawing it twice.
 const bool sdl_present_keeps_control = SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
 } // namespace

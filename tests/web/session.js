@@ -333,15 +333,16 @@ class Session {
       try {
         const args = ['song', this.archive, recording, '0', String(n)];
         if (quietBefore) args.push('--quiet-before');
-        return from + Number(execFileSync(this.expectTool, args, { encoding: 'utf8',
-                                                                   stdio: ['ignore', 'pipe', 'pipe'] }));
+        // Wrapped: a song that begins at byte 0 is found too.
+        return { at: from + Number(execFileSync(this.expectTool, args,
+                                                { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] })) };
       } catch (error) {
         last = `${error.stdout || ''}${error.stderr || ''}`.trim();
         return null;
       }
     }, () => `song ${n}: ${last}`);
-    log(`song ${n} begins at byte ${found} of the sound (from byte ${from})`);
-    return found;
+    log(`song ${n} begins at byte ${found.at} of the sound (from byte ${from})`);
+    return found.at;
   }
 
   // --- The end -------------------------------------------------------------------------
