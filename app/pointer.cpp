@@ -31,6 +31,12 @@ int pointer_keys(const PointerEvent& action, int section, int remembered, int ke
     case PointerEvent::WHEEL_UP:
         keys[0] = KEY_LEFT;
         return 1;
+    case PointerEvent::SWIPE_LEFT: // the next page comes in from the right
+        keys[0] = KEY_RIGHT;
+        return 1;
+    case PointerEvent::SWIPE_RIGHT:
+        keys[0] = KEY_LEFT;
+        return 1;
     case PointerEvent::PRESS:
         break;
     }

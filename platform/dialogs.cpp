@@ -1,6 +1,6 @@
 // The dialog manager: templates by resource id, the state of each running dialog's controls,
 // and the messages between the user's actions and a dialog procedure. Drawing is left to the
-// backend (FLTK, or a scripted one in tests).
+// backend (the system's own, or a scripted one in tests).
 #include "platform/dialogs.h"
 
 #include <algorithm>
@@ -8,11 +8,11 @@
 namespace {
 
 std::vector<const DialogTemplate*> registered_templates; // what DialogBoxParamA can find
-DialogBackend* installed_backend = nullptr;              // null: the FLTK backend
+DialogBackend* installed_backend = nullptr;              // null: the system's backend
 std::vector<DialogWindow*> running_dialogs;              // innermost last
 
 DialogBackend& backend() {
-    return installed_backend ? *installed_backend : dialog_fltk_backend();
+    return installed_backend ? *installed_backend : dialog_system_backend();
 }
 
 // The template with this resource id; null when none is registered.

@@ -1,6 +1,7 @@
 // Modal dialogs from templates kept as data, their controls, and message boxes, with the
-// calling conventions of the Windows dialog manager. A real backend draws them with FLTK;
-// tests install a scripted backend that answers without a display.
+// calling conventions of the Windows dialog manager. The system's backend draws them (FLTK
+// windows on Linux, HTML forms in the browser); tests install a scripted backend that answers
+// without a display.
 #pragma once
 
 #include <cstdint>
@@ -140,7 +141,7 @@ void dialog_cancel(DialogWindow& dialog);
 
 constexpr WPARAM CBN_SELCHANGE = 1;
 
-// The backend behind the calls above. The default draws with FLTK.
+// The backend behind the calls above. The default is the system's own.
 class DialogBackend {
 public:
     virtual ~DialogBackend() = default;
@@ -160,7 +161,8 @@ public:
     virtual int message_box(HWND owner, const char* text, const char* caption, UINT type) = 0;
 };
 
-// Replaces the backend (tests); null restores the FLTK one. The caller keeps ownership.
+// Replaces the backend (tests); null restores the system's own. The caller keeps ownership.
 void dialog_set_backend(DialogBackend* backend);
-// The FLTK backend, for tests that want to run it explicitly.
-DialogBackend& dialog_fltk_backend();
+// The system's own backend: FLTK on Linux (dialogs_fltk.cpp), HTML forms in the browser
+// (dialogs_web.cpp).
+DialogBackend& dialog_system_backend();

@@ -435,7 +435,7 @@ public:
 
 } // namespace
 
-DialogBackend& dialog_fltk_backend() {
+DialogBackend& dialog_system_backend() {
     static FltkBackend backend;
     return backend;
 }

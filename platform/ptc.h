@@ -109,9 +109,11 @@ private:
 
 // A pointer action on the console. A press carries where it landed in the console's own
 // pixels (mapped back through the present's scaling); presses on the black bars around the
-// frame are never reported. The wheel carries no place.
+// frame are never reported. On a touch screen a tap is a press where the finger went down, and
+// a finger drawn sideways across a good part of the frame is a swipe towards that side. The
+// wheel and swipes carry no place.
 struct PointerEvent {
-    enum Kind { PRESS, WHEEL_UP, WHEEL_DOWN };
+    enum Kind { PRESS, WHEEL_UP, WHEEL_DOWN, SWIPE_LEFT, SWIPE_RIGHT };
     Kind kind;
     int x, y;
 };
@@ -133,7 +135,9 @@ public:
     // sync where the system offers it, otherwise update() waits out the rest of one refresh
     // period; fewer pages present as fast as the caller asks.
     void open(const char* title, int width, int height, const PixelFormat& format, int pages);
-    // Presents the console's pixels and takes in the window's events.
+    // Presents the console's pixels and takes in the window's events. A console in a host (a
+    // web page) first hands control back to the host until its next display refresh, on every
+    // frame, late or not.
     void update();
     // True when a key press is waiting; never blocks.
     bool key();
@@ -142,7 +146,8 @@ public:
     // Takes the oldest waiting pointer action into *event; false when none waits. Never blocks.
     bool pointer(PointerEvent* event);
     // Alt+Enter and F11 are the console's own keys: they switch between full screen and a
-    // window (which comes back at the size it had) and are never queued. In full screen the
+    // window (which comes back at the size it had) and are never queued; in a host (a web
+    // page) they are the host's, and full screen is asked of the host. In full screen the
     // pointer hides after two seconds without motion.
     bool fullscreen() const;
     // Each of the calls above throws DynamicError("quit") once the window has been closed, and

@@ -108,9 +108,11 @@ void DisplayConsoleImpl::check_usable() const {
 // Hidden until the renderer is made: making it may replace the window with one of another
 // visual, and a window that comes and goes confuses window managers. Always a window of the
 // frame's size first; full screen is entered once the window exists, since only then can the
-// console tell whether anyone manages windows.
+// console tell whether anyone manages windows. A window in a host keeps the frame's size: the
+// host scales it.
 void DisplayConsoleImpl::create_window(const char* title, int width, int height) {
-    const Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : 0);
+    const bool resizable = windowed && !window_in_host();
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width, height, flags);
     if (!window)
@@ -119,8 +121,14 @@ void DisplayConsoleImpl::create_window(const char* title, int width, int height)
 }
 
 // Where a window manager runs it makes the window cover the screen; where none does, the
-// request would go unheard, so the console places a borderless window over the display.
+// request would go unheard, so the console places a borderless window over the display. In a
+// host (a web page) full screen is the host's to give.
 void DisplayConsoleImpl::enter_fullscreen() {
+    if (window_in_host()) {
+        fullscreen = window_host_fullscreen();
+        last_motion = SDL_GetPerformanceCounter();
+        return;
+    }
     SDL_GetWindowPosition(window, &window_place.x, &window_place.y);
     SDL_GetWindowSize(window, &window_place.w, &window_place.h);
     if (window_manager_running(window)) {
@@ -249,9 +257,10 @@ void DisplayConsoleImpl::prepare_renderer(int width, int height) {
 
 // With vertical sync a present already waits for the display; update() still keeps three
 // quarters of a refresh period between presents, in case the sync is only claimed (virtual X
-// servers). Without it, update() waits out the whole period.
+// servers). Without it, update() waits out the whole period. In a host, update() waits for the
+// host's next display refresh after every present instead.
 void DisplayConsoleImpl::choose_pacing(int pages) {
-    paced = pages >= 2;
+    paced = pages >= 2 && !window_in_host();
     if (!paced)
         return;
     SDL_RendererInfo info{};
@@ -401,6 +410,7 @@ void DisplayConsole::update() {
         c.present_with_renderer();
     else
         c.present_to_window_surface();
+    window_wait_for_host();
     c.last_present = SDL_GetPerformanceCounter();
     c.take_events();
     c.hide_idle_cursor();
@@ -423,7 +433,12 @@ KeyEvent DisplayConsole::read() {
     c.check_usable();
     KeyEvent event(0, false, false, false);
     while (!ptc_take_queued_key(&event)) {
-        SDL_WaitEventTimeout(nullptr, 100);
+        // A host delivers input only while the program waits in it, so there the wait is the
+        // host's next display refresh.
+        if (window_in_host())
+            window_wait_for_host();
+        else
+            SDL_WaitEventTimeout(nullptr, 100);
         c.take_events();
         c.check_usable();
     }

@@ -25,13 +25,16 @@ struct DisplayConsoleImpl {
     bool quit = false;                    // the window was closed
     std::string renderer_choice;          // which renderer draws, and why
 
-    bool fullscreen = false;       // the frame covers the screen
-    bool covering_display = false; // full screen made by hand: a borderless window placed
-                                   // over the display, where nobody manages windows
-    SDL_Rect window_place{};       // where the window was before it covered the display
-    SDL_Rect frame_place{};        // where the last present put the frame, in window pixels
-    bool cursor_shown = true;      // the pointer is visible
-    uint64_t last_motion = 0;      // counter at the pointer's last move
+    bool fullscreen = false;          // the frame covers the screen
+    bool covering_display = false;    // full screen made by hand: a borderless window placed
+                                      // over the display, where nobody manages windows
+    SDL_Rect window_place{};          // where the window was before it covered the display
+    SDL_Rect frame_place{};           // where the last present put the frame, in window pixels
+    bool cursor_shown = true;         // the pointer is visible
+    uint64_t last_motion = 0;         // counter at the pointer's last move
+    bool touching = false;            // a finger is down on a touch screen
+    SDL_FingerID finger = 0;          // that finger (the first of several)
+    float finger_x = 0, finger_y = 0; // where it went down, as fractions of the window
 
     void close();
     void check_usable() const;
@@ -52,6 +55,9 @@ struct DisplayConsoleImpl {
     void take_events();
     bool take_console_key(const SDL_KeyboardEvent& key);
     void take_press(int window_x, int window_y);
+    void take_finger_down(const SDL_TouchFingerEvent& touch);
+    void take_finger_up(const SDL_TouchFingerEvent& touch);
+    double frame_pixels_per_window_pixel();
     void show_cursor(bool shown);
     void hide_idle_cursor();
 

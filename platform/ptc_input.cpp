@@ -1,13 +1,21 @@
 // The console's input: key presses as Windows virtual-key codes in a queue, the console's own
-// full-screen keys, pointer presses and the wheel mapped back to the frame, and the pointer
-// hidden in full screen while it rests.
+// full-screen keys, pointer presses and the wheel mapped back to the frame, taps and sideways
+// swipes on touch screens, and the pointer hidden in full screen while it rests.
 #include "platform/ptc_console_impl.h"
+#include "platform/window_system.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr int KEY_QUEUE_SIZE = 256;
 constexpr int POINTER_QUEUE_SIZE = 32;
 constexpr uint64_t CURSOR_REST_SECONDS = 2;
+// A finger that travels less than this, in frame pixels, taps where it went down.
+constexpr double TAP_TRAVEL = 24;
+// A finger drawn sideways at least this far (a tenth of the frame's width), and more than
+// twice as far as up or down, swipes.
+constexpr double SWIPE_TRAVEL = 80;
 
 struct QueuedKey {
     int code;
@@ -74,7 +82,8 @@ bool DisplayConsole::pointer(PointerEvent* event) {
     return true;
 }
 
-// Alt+Enter and F11 switch full screen and stop there; true when the key was one of them.
+// Alt+Enter and F11 switch full screen and stop there; true when the key was one of them. In a
+// host they are the host's keys and mean nothing here.
 bool DisplayConsoleImpl::take_console_key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -82,7 +91,7 @@ bool DisplayConsoleImpl::take_console_key(const SDL_KeyboardEvent& key) {
         sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER));
     if (!switch_key)
         return false;
-    if (!key.repeat) // a held key switches once
+    if (!key.repeat && !window_in_host()) // a held key switches once
         toggle_fullscreen();
     return true;
 }
@@ -104,6 +113,46 @@ void DisplayConsoleImpl::take_press(int window_x, int window_y) {
     const int frame_x = static_cast<int>((x - place.x) * pixels->width() / place.w);
     const int frame_y = static_cast<int>((y - place.y) * pixels->height() / place.h);
     pointer_queue.push({PointerEvent::PRESS, frame_x, frame_y});
+}
+
+// How many of the frame's pixels one pixel of the window covers, through the scaling of the
+// last present.
+double DisplayConsoleImpl::frame_pixels_per_window_pixel() {
+    int window_w = 0, window_h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(window, &window_w, &window_h);
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0)
+        out_w = window_w;
+    if (window_w <= 0 || frame_place.w <= 0)
+        return 1.0;
+    return double(out_w) / window_w * pixels->width() / frame_place.w;
+}
+
+void DisplayConsoleImpl::take_finger_down(const SDL_TouchFingerEvent& touch) {
+    if (touching) // a second finger: the first one's gesture goes on
+        return;
+    touching = true;
+    finger = touch.fingerId;
+    finger_x = touch.x;
+    finger_y = touch.y;
+}
+
+// The finger's way from where it went down makes a tap there, a swipe, or nothing (a drag up
+// or down, or a wavering one).
+void DisplayConsoleImpl::take_finger_up(const SDL_TouchFingerEvent& touch) {
+    if (!touching || touch.fingerId != finger)
+        return;
+    touching = false;
+    int window_w = 0, window_h = 0;
+    SDL_GetWindowSize(window, &window_w, &window_h);
+    const double scale = frame_pixels_per_window_pixel();
+    const double dx = (touch.x - finger_x) * window_w * scale;
+    const double dy = (touch.y - finger_y) * window_h * scale;
+    if (std::abs(dx) < TAP_TRAVEL && std::abs(dy) < TAP_TRAVEL) {
+        take_press(static_cast<int>(finger_x * window_w), static_cast<int>(finger_y * window_h));
+        return;
+    }
+    if (std::abs(dx) >= SWIPE_TRAVEL && std::abs(dx) > 2 * std::abs(dy))
+        pointer_queue.push({dx < 0 ? PointerEvent::SWIPE_LEFT : PointerEvent::SWIPE_RIGHT, 0, 0});
 }
 
 void DisplayConsoleImpl::show_cursor(bool shown) {
@@ -146,8 +195,15 @@ void DisplayConsoleImpl::take_events() {
             show_cursor(true);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) // a tap on a touch screen too
+            // Presses SDL makes up from a touch screen's fingers are taken as fingers.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                 take_press(event.button.x, event.button.y);
+            break;
+        case SDL_FINGERDOWN:
+            take_finger_down(event.tfinger);
+            break;
+        case SDL_FINGERUP:
+            take_finger_up(event.tfinger);
             break;
         case SDL_MOUSEWHEEL: {
             // Positive is a turn away from the user (up), unless the system flips the wheel.

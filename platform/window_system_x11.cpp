@@ -90,3 +90,13 @@ bool window_lacks_direct_rendering(SDL_Window* window) {
     return !XQueryExtension(display, "DRI3", &opcode, &first_event, &first_error) &&
            !XQueryExtension(display, "DRI2", &opcode, &first_event, &first_error);
 }
+
+bool window_in_host() {
+    return false;
+}
+
+bool window_host_fullscreen() {
+    return false;
+}
+
+void window_wait_for_host() {}

@@ -500,6 +500,84 @@ TEST_F(Console, TheRendererFitsTheFrameToTheWindowToo) {
     EXPECT_FALSE(console.pointer(&event));
 }
 
+void push_finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// On a touch screen a finger that barely moves taps where it went down; one drawn sideways
+// across a tenth of the frame (in frame pixels, through the present's scaling) swipes that way;
+// anything else (a drag up or down, a short slide) is nothing. A second finger on the screen
+// changes nothing, and the presses SDL makes up from fingers are not taken twice.
+TEST_F(Console, FingersTapAndSwipe) {
+    open_windowed();
+    SDL_Window* window = find_window(TITLE);
+    ASSERT_NE(window, nullptr);
+    using Kind = PointerEvent::Kind;
+    const struct {
+        const char* what;
+        int window_w, window_h;
+        float x0, y0, x1, y1; // fractions of the window
+        bool reported;
+        Kind kind;
+        int x, y; // a tap's frame pixel
+    } gestures[] = {
+        {"a tap", 800, 600, 0.5f, 0.5f, 0.5f, 0.5f, true, PointerEvent::PRESS, 400, 300},
+        {"a tap that wavers", 800, 600, 0.25f, 0.5f, 0.26f, 0.51f, true, PointerEvent::PRESS, 200,
+         300},
+        {"a swipe towards the left", 800, 600, 0.8f, 0.5f, 0.6f, 0.52f, true,
+         PointerEvent::SWIPE_LEFT, 0, 0},
+        {"a swipe towards the right", 800, 600, 0.2f, 0.5f, 0.4f, 0.5f, true,
+         PointerEvent::SWIPE_RIGHT, 0, 0},
+        {"a slide too short to swipe", 800, 600, 0.5f, 0.5f, 0.44f, 0.5f, false,
+         PointerEvent::PRESS, 0, 0},
+        {"a drag downwards", 800, 600, 0.5f, 0.2f, 0.55f, 0.6f, false, PointerEvent::PRESS, 0, 0},
+        // The frame 800 x 600 between bars: the same slide is 96 frame pixels.
+        {"the slide in a wide window", 1600, 600, 0.5f, 0.5f, 0.44f, 0.5f, true,
+         PointerEvent::SWIPE_LEFT, 0, 0},
+        {"a tap on a bar", 1600, 600, 0.1f, 0.5f, 0.1f, 0.5f, false, PointerEvent::PRESS, 0, 0},
+    };
+    for (const auto& g : gestures) {
+        SDL_SetWindowSize(window, g.window_w, g.window_h);
+        console.update();
+        push_finger(SDL_FINGERDOWN, 7, g.x0, g.y0);
+        push_finger(SDL_FINGERUP, 7, g.x1, g.y1);
+        PointerEvent event{};
+        const bool reported = console.pointer(&event);
+        EXPECT_EQ(reported, g.reported) << g.what;
+        if (!reported || !g.reported)
+            continue;
+        EXPECT_EQ(event.kind, g.kind) << g.what;
+        if (g.kind == PointerEvent::PRESS) {
+            EXPECT_EQ(event.x, g.x) << g.what;
+            EXPECT_EQ(event.y, g.y) << g.what;
+        }
+    }
+    SDL_SetWindowSize(window, 800, 600);
+    console.update();
+    push_finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f);
+    push_finger(SDL_FINGERDOWN, 2, 0.9f, 0.5f);
+    push_finger(SDL_FINGERUP, 2, 0.3f, 0.5f);
+    push_finger(SDL_FINGERUP, 1, 0.1f, 0.5f);
+    SDL_Event made_up{};
+    made_up.type = SDL_MOUSEBUTTONDOWN;
+    made_up.button.which = SDL_TOUCH_MOUSEID;
+    made_up.button.button = SDL_BUTTON_LEFT;
+    made_up.button.x = 700;
+    made_up.button.y = 300;
+    ASSERT_EQ(SDL_PushEvent(&made_up), 1);
+    PointerEvent event{};
+    ASSERT_TRUE(console.pointer(&event));
+    EXPECT_EQ(event.kind, PointerEvent::PRESS);
+    EXPECT_EQ(event.x, 80);
+    EXPECT_FALSE(console.pointer(&event));
+}
+
 TEST(DynamicError, ReportShowsAnErrorBoxAndWritesToStandardError) {
     ScriptedDialogs dialogs;
     ptc::DynamicError error("No available video device");

@@ -65,7 +65,7 @@ struct MessageBoxRecord {
 class ScriptedDialogs : public DialogBackend {
 public:
     ScriptedDialogs();  // becomes the dialog backend
-    ~ScriptedDialogs(); // gives the FLTK backend back
+    ~ScriptedDialogs(); // gives the system's backend back
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 

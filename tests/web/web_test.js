@@ -1,0 +1,424 @@
+// The viewer's web page in headless Chromium, one scenario per run:
+//
+//   node web_test.js SCENARIO --site DIR --expect E2E_EXPECT [--shots DIR]
+//
+//   walk        the Configuration dialog's fields, Run in a window, then every section walked
+//               with the keyboard, each canvas capture compared with the frame composed from
+//               the archive; song 1 from the start, songs 2, 3 and 1 on the music page; the
+//               pointer on the menu and the band; Escape ends with the page that says so
+//   touch       a touch screen: the bar under the canvas, taps on the menu and the band,
+//               swipes on the gallery, the song buttons on the music page, End
+//   fullscreen  Fullscreen asks the browser for full screen on the Run click; the first
+//               Escape leaves full screen and the report goes on; the next one ends it
+//   dialogs     the About box over the Configuration dialog (Escape leaves it open, Enter
+//               closes it), Quit ends with the page that says so
+//   archives    a folder without data.vsk (the report runs on black), ?report=NAME.vsk,
+//               a missing ?report archive (the refusal), a damaged archive (the error box)
+//
+// Every scenario fails on an error in the page's console. Exit status 0 when it passes.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { Session, log, sleep, until } = require('./session');
+
+const KEY_ESCAPE = 27;
+const SECTION_MUSIC = 3;
+// Frame pixels inside the menu's buttons and the content band's halves.
+const MENU = { report: [650, 18], pictures: [650, 42], credits: [650, 65], music: [650, 88] };
+const BAND_RIGHT = [600, 350];
+const BAND_LEFT = [200, 350];
+
+function options() {
+  const args = process.argv.slice(2);
+  const found = { scenario: args[0] };
+  for (let i = 1; i < args.length; i += 2) found[args[i].replace(/^--/, '')] = args[i + 1];
+  assert.ok(found.site && found.expect, 'usage: web_test.js SCENARIO --site DIR --expect E2E_EXPECT');
+  return found;
+}
+
+// The Configuration dialog as the template makes it, after its WM_INITDIALOG.
+async function checkConfiguration(session) {
+  const dialog = await session.dialog('Configuration');
+  const byId = (id) => dialog.controls.find((c) => c.id === id);
+  const byText = (text) => dialog.controls.find((c) => c.text === text);
+  assert.equal(dialog.controls.length, 15);
+  assert.deepEqual(byId(1), { id: 1, kind: 'default-button', text: 'Run', enabled: true });
+  assert.equal(byId(2).text, 'Quit');
+  assert.equal(byId(3).text, 'About');
+  assert.equal(byId(1004).kind, 'check');
+  assert.equal(byId(1004).text, 'Fullscreen');
+  assert.equal(byId(1004).checked, 1);
+  assert.equal(byId(1011).kind, 'check3');
+  assert.equal(byId(1011).enabled, false);
+  const lists = {
+    1000: ['Direct Sound', 'Windows Multimedia WaveOut', 'No sound'],
+    1001: ['Default'],
+    1002: ['Autodetect', 'Standard Blend Mode Mixer', 'Pentium Optimized MMX Mixer',
+           'PPro/P2 Optimized MMX Mixer'],
+    1003: ['44100 Hz', '22050 Hz', '11025 Hz', '8000 Hz'],
+  };
+  for (const [id, items] of Object.entries(lists)) {
+    assert.deepEqual(byId(+id).items, items, `list ${id}`);
+    assert.equal(byId(+id).selected, 0, `list ${id}`);
+    assert.equal(byId(+id).enabled, false, `list ${id}`);
+  }
+  assert.equal(byText('Video options').enabled, true);
+  assert.equal(byText('Sound options').enabled, false);
+  for (const label of ['Output driver', 'Sound device', 'Mixing driver', 'Frequency']) {
+    assert.equal(byText(label).enabled, false, label);
+  }
+  const focused = await session.evaluate(() => document.activeElement.textContent);
+  assert.equal(focused, 'Run', 'the focus starts on Run');
+}
+
+// Unchecks Fullscreen and clicks Run; waits for the instructions and song 1 from its start.
+async function runWindowed(session) {
+  await session.click(1004);
+  assert.equal((await session.dialog('Configuration')).controls.find((c) => c.id === 1004).checked, 0);
+  await session.click(1);
+  await session.waitFrame('start', ['--band', 'instructions.tga', '--lit', 'none'],
+                          { timeout: 60000 });
+  assert.equal(await session.dialogsOpen(), 0, 'the dialog is gone');
+}
+
+async function walk(session, opts) {
+  await session.open(opts.site);
+  await checkConfiguration(session);
+  await runWindowed(session);
+  // SDL's renderer draws the frame through WebGL (on SwiftShader here, as for readers without
+  // a graphics card), not through its 2D-canvas window surface.
+  const present = await session.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    if (canvas.getContext('webgl2')) return 'WebGL 2';
+    return canvas.getContext('webgl') ? 'WebGL' : '2D canvas';
+  });
+  log(`the frame reaches the canvas through ${present}`);
+  assert.match(present, /^WebGL/);
+  await session.waitSong(0, 1, { quietBefore: true });
+  await session.keep('web-instructions');
+
+  // The report: any key leaves the instructions for page 1; pages wrap both ways.
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  await session.keep('web-report');
+  await session.step('ArrowLeft', ['--band', 'page11.tga', '--lit', '0']);
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  for (const page of ['02', '03', '04', '05', '06', '07', '08', '09', '10', '11', '01']) {
+    await session.step('ArrowRight', ['--band', `page${page}.tga`, '--lit', '0']);
+  }
+  await session.step('ArrowUp', ['--band', 'page01.tga', '--lit', '0']);
+
+  // The gallery, across the wrap and forwards through pictures of every size class.
+  await session.step('ArrowDown', ['--picture', '1.jpg', '--lit', '1']);
+  await session.step('ArrowLeft', ['--picture', '38.jpg', '--lit', '1']);
+  await session.step('ArrowRight', ['--picture', '1.jpg', '--lit', '1']);
+  for (let picture = 2; picture <= 12; ++picture) {
+    await session.step('ArrowRight', ['--picture', `${picture}.jpg`, '--lit', '1']);
+    if (picture === 11) await session.keep('web-gallery');
+  }
+
+  // F1 and back to the same picture.
+  await session.step('F1', ['--band', 'instructions.tga', '--lit', 'none']);
+  await session.step('Enter', ['--picture', '12.jpg', '--lit', '1']);
+  await session.step('ArrowDown', ['--band', 'credits.tga', '--lit', '2']);
+
+  // The music page: 2, Tab and 1 switch the songs; Tab makes the flares pulse fast.
+  await session.step('ArrowDown', ['--band', 'music.tga', '--lit', '3']);
+  let from = await session.soundBytes();
+  await session.step('2', ['--band', 'music.tga', '--lit', '3']);
+  await session.waitSong(from, 2);
+  from = await session.soundBytes();
+  await session.step('Tab', ['--band', 'music.tga', '--lit', '3', '--pulse', 'fast']);
+  await session.waitSong(from, 3);
+  from = await session.soundBytes();
+  await session.step('1', ['--band', 'music.tga', '--lit', '3']);
+  await session.waitSong(from, 1);
+
+  // The pointer: a click on a menu button goes to its section, a click in the band's right
+  // or left half turns forward or back.
+  await session.clickFrame(...MENU.report);
+  await session.waitFrame('click on Report', ['--band', 'page01.tga', '--lit', '0']);
+  await session.clickFrame(...BAND_RIGHT);
+  await session.waitFrame('click in the right half', ['--band', 'page02.tga', '--lit', '0']);
+  await session.clickFrame(...BAND_LEFT);
+  await session.waitFrame('click in the left half', ['--band', 'page01.tga', '--lit', '0']);
+  await session.clickFrame(...MENU.music);
+  await session.waitFrame('click on Music', ['--band', 'music.tga', '--lit', '3']);
+  assert.equal(await session.section(), SECTION_MUSIC);
+
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '', 'the page says the report has ended, nothing more');
+  await session.keep('web-ended');
+  session.checkConsole();
+}
+
+async function touch(session, opts) {
+  // The bar under the canvas takes 3rem (48 pixels): the canvas keeps 800 x 600.
+  await session.open(opts.site, '', { touch: true, height: 648 });
+  await checkConfiguration(session);
+  await runWindowed(session);
+  const bar = () => session.evaluate(() => {
+    const shown = (el) => !el.hidden && getComputedStyle(el).display !== 'none';
+    return [...document.querySelectorAll('#touch-bar button')].filter(shown).map((b) => b.textContent);
+  });
+  assert.deepEqual(await bar(), ['Help', 'End'], 'the bar without the song buttons');
+  const keys = { Help: 112, 'Song 1': 49, 'Song 2': 50, End: 27 };
+  const tapBar = (label) => session.page.tap(`#touch-bar button[data-key="${keys[label]}"]`);
+
+  await session.touch(...BAND_RIGHT, ...BAND_RIGHT);
+  await session.waitFrame('tap in the band', ['--band', 'page01.tga', '--lit', '0']);
+  await session.touch(...MENU.pictures, ...MENU.pictures);
+  await session.waitFrame('tap on Pictures', ['--picture', '1.jpg', '--lit', '1']);
+  await session.touch(700, 350, 300, 360);
+  await session.waitFrame('swipe towards the left', ['--picture', '2.jpg', '--lit', '1']);
+  await session.touch(300, 350, 700, 340);
+  await session.waitFrame('swipe towards the right', ['--picture', '1.jpg', '--lit', '1']);
+  await session.touch(400, 200, 420, 500);
+  await sleep(500);
+  await session.waitFrame('a drag downwards does nothing', ['--picture', '1.jpg', '--lit', '1']);
+
+  await tapBar('Help');
+  await session.waitFrame('Help', ['--band', 'instructions.tga', '--lit', 'none']);
+  await session.touch(...MENU.music, ...MENU.music);
+  await session.waitFrame('tap on Music', ['--band', 'music.tga', '--lit', '3']);
+  await until(2000, async () => (await bar()).length === 4, 'no song buttons on the music page');
+  assert.deepEqual(await bar(), ['Help', 'Song 1', 'Song 2', 'End']);
+  const from = await session.soundBytes();
+  await tapBar('Song 2');
+  await session.waitSong(from, 2);
+  await session.touch(...MENU.credits, ...MENU.credits);
+  await session.waitFrame('tap on Credits', ['--band', 'credits.tga', '--lit', '2']);
+  await until(2000, async () => (await bar()).length === 2, 'song buttons off the music page');
+  await tapBar('End');
+  assert.equal(await session.waitEnded(), '');
+  session.checkConsole();
+}
+
+async function fullscreen(session, opts) {
+  await session.open(opts.site);
+  await session.dialog('Configuration');
+  await session.click(1); // Run, Fullscreen checked
+  await until(5000, () => session.evaluate(() => !!document.fullscreenElement),
+              'no full screen after Run');
+  await session.waitFrame('start in full screen', ['--band', 'instructions.tga', '--lit', 'none'],
+                          { timeout: 60000 });
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  await session.key('Escape');
+  await until(5000, () => session.evaluate(() => !document.fullscreenElement),
+              'the first Escape did not leave full screen');
+  await sleep(500);
+  assert.equal(await session.evaluate(() => document.getElementById('ended').hidden), true,
+               'the first Escape ended the report');
+  await session.step('ArrowRight', ['--band', 'page02.tga', '--lit', '0']);
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+  session.checkConsole();
+}
+
+async function dialogs(session, opts) {
+  await session.open(opts.site);
+  await session.dialog('Configuration');
+  await session.click(3);
+  const about = await session.dialog('About');
+  assert.equal(about.layers, 2, 'the About box over the Configuration dialog');
+  assert.deepEqual(about.controls.map((c) => [c.kind, c.text]), [
+    ['default-button', 'This report rocks!'],
+    ['static-center', 'Tarnholm 2001 Zaridudoduv'],
+    ['static-center', 'Find the secret music...'],
+  ]);
+  assert.equal(await session.evaluate(() => document.querySelector('#dialogs').firstChild.inert),
+               true, 'the Configuration dialog is inert under the About box');
+  await session.key('Escape');
+  await sleep(300);
+  assert.equal((await session.dialog('About')).layers, 2, 'Escape leaves the About box open');
+  await session.key('Enter');
+  await until(3000, async () => (await session.dialogsOpen()) === 1, 'Enter did not close About');
+  assert.equal((await session.dialog('Configuration')).layers, 1);
+  assert.equal(await session.evaluate(() => document.activeElement.textContent), 'About',
+               'the focus goes back to About');
+  await session.click(2); // Quit
+  assert.equal(await session.waitEnded(), '');
+  assert.equal(await session.evaluate(() => document.title), 'The report has ended');
+  // The page's button loads the page again, with the Configuration dialog.
+  await session.page.click('#restart');
+  await session.dialog('Configuration');
+  session.checkConsole();
+}
+
+// Adds up, in window.__webglMs, the time the page spends inside WebGL's calls: the present
+// (the frame's upload and its draw).
+function timeWebGL() {
+  window.__webglMs = 0;
+  for (const kind of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!kind) continue;
+    for (const name of Object.getOwnPropertyNames(kind.prototype)) {
+      const call = Object.getOwnPropertyDescriptor(kind.prototype, name).value;
+      if (typeof call !== 'function' || name === 'constructor') continue;
+      kind.prototype[name] = function (...args) {
+        const start = performance.now();
+        try {
+          return call.apply(this, args);
+        } finally {
+          window.__webglMs += performance.now() - start;
+        }
+      };
+    }
+  }
+}
+
+// The frame's work in the page, for scripts/bench: on report page 1 (three flares pulsing),
+// each frame's time from its wake-up to its wait after the present, less the time in WebGL's
+// calls (the present), over `frames` frames, and how many frames a second the page shows.
+// Prints "FRAME <mean microseconds without the present> <per second> <mean with it>".
+async function bench(session, opts) {
+  await session.open(opts.site, '', { beforeLoad: timeWebGL });
+  await session.dialog('Configuration');
+  await runWindowed(session);
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  const frames = Number(opts.frames || 3000);
+  const timed = await session.evaluate((count) => new Promise((resolve) => {
+    const work = [];
+    const withPresent = [];
+    const starts = [];
+    let began = null;
+    let webglBefore = 0;
+    Module.frameTimer = {
+      workStarts(now) {
+        began = now;
+        webglBefore = window.__webglMs;
+        starts.push(now);
+      },
+      workDone(now) {
+        if (began === null) return;
+        withPresent.push(now - began);
+        work.push(now - began - (window.__webglMs - webglBefore));
+        began = null;
+        if (work.length < count) return;
+        delete Module.frameTimer;
+        resolve({ work, withPresent, seconds: (starts[starts.length - 1] - starts[0]) / 1000,
+                  intervals: starts.length - 1 });
+      },
+    };
+  }), frames);
+  // The page's clock ticks in steps of about 0.1 ms, with jitter: the mean over the frames
+  // still measures a shorter time well, where a median would only say "0 or 0.1 ms".
+  const sorted = timed.work.slice().sort((a, b) => a - b);
+  const meanUs = sorted.reduce((sum, ms) => sum + ms, 0) / sorted.length * 1000;
+  const presentUs = timed.withPresent.reduce((sum, ms) => sum + ms, 0) / sorted.length * 1000;
+  const perSecond = timed.intervals / timed.seconds;
+  console.log(`FRAME ${meanUs.toFixed(0)} ${perSecond.toFixed(1)} ${presentUs.toFixed(0)}`);
+  log(`${frames} frames: mean work ${meanUs.toFixed(0)} us, 90th percentile ` +
+      `${(sorted[Math.floor(sorted.length * 0.9)] * 1000).toFixed(0)} us, longest ` +
+      `${(sorted[sorted.length - 1] * 1000).toFixed(0)} us; ${perSecond.toFixed(1)} frames a second`);
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+  session.checkConsole();
+}
+
+// A copy of the site in a new folder, with the files named in `archives` (name: bytes or
+// null for none) in place of data.vsk.
+function siteWith(opts, archives) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnholm-site-'));
+  for (const name of fs.readdirSync(opts.site)) {
+    if (name !== 'data.vsk') fs.symlinkSync(path.join(opts.site, name), path.join(folder, name));
+  }
+  for (const [name, bytes] of Object.entries(archives)) {
+    fs.writeFileSync(path.join(folder, name), bytes);
+  }
+  return folder;
+}
+
+async function archives(opts) {
+  const report = fs.readFileSync(path.join(opts.site, 'data.vsk'));
+  const cases = [
+    // No archive in the folder: the viewer makes its empty one and runs on black.
+    async (session) => {
+      await session.open(siteWith(opts, {}), '', { missing: ['data.vsk'] });
+      await session.dialog('Configuration');
+      await session.click(1004);
+      await session.click(1);
+      await until(20000, async () => {
+        await session.capture(path.join(session.work, 'black.ppm'));
+        const ppm = fs.readFileSync(path.join(session.work, 'black.ppm'));
+        return ppm.subarray(ppm.length - 800 * 600 * 3).every((byte) => byte === 0);
+      }, 'the canvas is not black');
+      await session.key('ArrowRight');
+      await session.key('Escape');
+      assert.equal(await session.waitEnded(), '');
+      log('without data.vsk: black, and Escape ends');
+    },
+    // ?report=NAME.vsk: another archive of the same folder.
+    async (session) => {
+      await session.open(siteWith(opts, { 'party.vsk': report }), '?report=party.vsk');
+      await session.dialog('Configuration');
+      await session.click(1004);
+      await session.click(1);
+      await session.waitFrame('party.vsk', ['--band', 'instructions.tga', '--lit', 'none'],
+                              { timeout: 60000 });
+      await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+      await session.key('Escape');
+      assert.equal(await session.waitEnded(), '');
+    },
+    // A ?report archive that is not there: the refusal, before any dialog.
+    async (session) => {
+      await session.open(siteWith(opts, {}), '?report=missing.vsk', { missing: ['missing.vsk'] });
+      const detail = await session.waitEnded(60000);
+      assert.equal(detail, "tarnholm: 'missing.vsk': no such file or folder");
+      assert.equal(await session.dialogsOpen(), 0);
+      log('missing archive:', detail);
+    },
+    // A damaged archive: after Run the error box; OK ends.
+    async (session) => {
+      await session.open(siteWith(opts, { 'data.vsk': '[VESSKA]not an archive of this system' }));
+      await session.dialog('Configuration');
+      await session.click(1);
+      const box = await session.evaluate(async () => {
+        for (let i = 0; i < 100; ++i) {
+          const box = document.querySelector('.message-box');
+          if (box) return [box.querySelector('.dialog-title').textContent,
+                           box.querySelector('.message-text').textContent];
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        return null;
+      });
+      assert.deepEqual(box, ['Error', 'Error initializing Vessko file system']);
+      await session.key('Enter');
+      assert.equal(await session.waitEnded(), '');
+    },
+  ];
+  for (const run of cases) {
+    const session = new Session(opts);
+    try {
+      await run(session);
+      session.checkConsole();
+    } finally {
+      await session.close();
+    }
+  }
+}
+
+async function main() {
+  const opts = options();
+  opts.archive = path.join(opts.site, 'data.vsk');
+  const scenarios = { walk, touch, fullscreen, dialogs, bench };
+  if (opts.scenario === 'archives') {
+    await archives(opts);
+  } else {
+    const scenario = scenarios[opts.scenario];
+    assert.ok(scenario, `unknown scenario ${opts.scenario}`);
+    const session = new Session(opts);
+    try {
+      await scenario(session, opts);
+    } finally {
+      await session.close();
+    }
+  }
+  log(`PASS: ${opts.scenario}`);
+}
+
+main().catch((error) => {
+  console.error(`web: FAIL: ${error.stack || error}`);
+  process.exit(1);
+});
