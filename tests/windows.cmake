@@ -20,11 +20,14 @@ set(tarnholm_windows_left_out
   "the report tool tarnholm-make is built for Linux only (it typesets with FreeType)"
   platform_dialogs_test
   "the portable dialog manager and its FLTK backend: Windows runs the system's dialogs, which
-   platform_dialogs_win32_test lists against the templates"
+   windows_dialog_resources_test lists against the templates"
   platform_dialogs_no_display_test
   "FLTK's dialogs without an X display"
   platform_allocator_test
   "glibc's allocator settings, which with the Windows C runtime they do nothing"
+  MusicLayer.TheDeviceOutputsWhatPlays
+  "SDL's disk audio driver on Windows keeps its file open to no other reader while it plays,
+   so the test cannot watch it grow (the Windows end-to-end test reads it from Linux)"
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
   # Not yet ported: these programs use POSIX calls for their fixtures.

@@ -48,4 +48,7 @@ bool file_exists(const std::string& path) {
 void use_headless_sdl() {
     set_env("SDL_VIDEODRIVER", "dummy");
     set_env("SDL_AUDIODRIVER", "dummy");
+    // Without a graphics card SDL's software renderer is the only one; on Windows SDL would
+    // still try Direct3D, which Wine offers even behind the dummy driver.
+    set_env("SDL_RENDER_DRIVER", "software");
 }
