@@ -28,6 +28,9 @@ set(tarnholm_windows_left_out
   MusicLayer.TheDeviceOutputsWhatPlays
   "SDL's disk audio driver on Windows keeps its file open to no other reader while it plays,
    so the test cannot watch it grow (the Windows end-to-end test reads it from Linux)"
+  Fuzz*.Regressions
+  "no input has made a fuzzer fail yet, so these report themselves skipped, which fails the
+   Windows pass (they replay the regression inputs on Linux once there are any)"
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
   # Not yet ported: these programs use POSIX calls for their fixtures.

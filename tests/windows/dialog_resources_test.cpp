@@ -39,8 +39,11 @@ std::string text_of(HWND window) {
 std::vector<MadeControl> controls_of(HWND dialog) {
     std::vector<MadeControl> made;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        MadeControl control{class_name(child), GetDlgCtrlID(child), text_of(child),
-                            static_cast<uint32_t>(GetWindowLongA(child, GWL_STYLE)), {}};
+        MadeControl control{class_name(child),
+                            GetDlgCtrlID(child),
+                            text_of(child),
+                            static_cast<uint32_t>(GetWindowLongA(child, GWL_STYLE)),
+                            {}};
         GetWindowRect(child, &control.rect);
         MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&control.rect), 2);
         made.push_back(control);
@@ -103,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(ConfigurationAndAbout, DialogResources,
 // width, so 4 x 8 units are more than a pixel and the dialog is not made in the system font.
 TEST(DialogResources, UseTheTemplatesFont) {
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr),
-                                     MAKEINTRESOURCEA(config_dialog_template.resource_id),
-                                     nullptr, quiet_procedure, 0);
+                                     MAKEINTRESOURCEA(config_dialog_template.resource_id), nullptr,
+                                     quiet_procedure, 0);
     ASSERT_NE(dialog, nullptr);
     auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
