@@ -31,10 +31,12 @@ set(tarnholm_windows_left_out
   Fuzz*.Regressions
   "no input has made a fuzzer fail yet, so these report themselves skipped, which fails the
    Windows pass (they replay the regression inputs on Linux once there are any)"
+  PakArchiveAsNobody.*
+  "file modes read by the user nobody: Windows has no such user, and Wine runs every program as
+   the one Unix user who started it"
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
   # Not yet ported: these programs use POSIX calls for their fixtures.
-  pak_pak_test "fixtures made with chmod, pwrite and the user nobody"
   render_blend_test "guard pages made with mmap and mprotect"
   app_command_line_test "fixtures made with mkfifo, chmod and the user nobody"
   app_startup_test "watches the files start-up opens with inotify"

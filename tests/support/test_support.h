@@ -39,8 +39,7 @@ std::string make_temp_folder();
 // Sets an environment variable of this process; a null value removes it.
 void set_env(const char* name, const char* value);
 
-#if !defined(_WIN32)
 // Runs fn in a child process as the unprivileged user nobody; returns the child's exit
-// status, or -1 when privileges cannot be dropped (then the caller skips).
+// status, or -1 when privileges cannot be dropped (then the caller skips). Windows has no
+// such user: there it is always -1.
 int run_as_nobody(int (*fn)(void*), void* context);
-#endif

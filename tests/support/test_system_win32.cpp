@@ -29,3 +29,7 @@ void set_env(const char* name, const char* value) {
     // _putenv_s with an empty value removes the variable.
     _putenv_s(name, value ? value : "");
 }
+
+int run_as_nobody(int (*)(void*), void*) {
+    return -1;
+}
