@@ -120,8 +120,7 @@ TEST_F(PakArchiveTest, MissingFileBecomesAnEmptyArchiveDatedTodayInUtc) {
               std::vector<uint8_t>(file.begin() + 8, file.begin() + 12));
     std::vector<std::vector<uint8_t>> todays;
     for (time_t t : {before, after}) {
-        tm utc{};
-        gmtime_r(&t, &utc);
+        const tm utc = *std::gmtime(&t);
         const int year = utc.tm_year + 1900;
         todays.push_back({static_cast<uint8_t>(year), static_cast<uint8_t>(year >> 8),
                           static_cast<uint8_t>(utc.tm_mon), static_cast<uint8_t>(utc.tm_mday)});
@@ -239,7 +238,7 @@ TEST_F(PakArchiveAsNobody, FolderWhereTheArchiveCannotBeCreatedFails) {
 }
 
 TEST_F(PakArchiveTest, AFolderInPlaceOfTheFileFails) {
-    ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+    ASSERT_TRUE(std::filesystem::create_directory(path));
     EXPECT_FALSE(archive.open(path.c_str()));
 }
 
@@ -340,7 +339,7 @@ TEST_F(PakArchiveTest, DataShortenedAfterOpeningMakesTheEntryUnreadable) {
     const std::string text(5000, 'q');
     ASSERT_TRUE(open_bytes(archive_bytes(
         {{"a", "", bytes_of(text)}, {"b", "", lzw_bytes(text), PAK_FLAG_LZW, 5000}})));
-    ASSERT_EQ(0, truncate(path.c_str(), 64 + 64 + 3 + 4000));
+    std::filesystem::resize_file(path, 64 + 64 + 3 + 4000);
     EXPECT_FALSE(archive.read("a"));
     EXPECT_FALSE(archive.read("b"));
 }
