@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 
 #include "app/winmain.h"
+#include "platform/install_layout.h"
+#include "platform/start_message.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -211,13 +213,11 @@ PathKind cmdline_probe(const std::string& path) {
 }
 
 std::string cmdline_installed_report(const std::string& program_folder) {
-    if (program_folder.empty())
-        return "";
-    return (fs::path(program_folder) / ".." / "share" / "tarnholm").lexically_normal().string();
+    return install_report_folder(program_folder);
 }
 
-// Moves into the folder the viewer works from; false, with the line on standard error, when
-// it cannot be entered.
+// Moves into the folder the viewer works from; false, with the refusal said, when it cannot
+// be entered.
 static bool enter_folder(const std::string& folder) {
     if (folder.empty())
         return true;
@@ -225,20 +225,18 @@ static bool enter_folder(const std::string& folder) {
     fs::current_path(folder, error);
     if (!error)
         return true;
-    std::fprintf(stderr, "tarnholm: %s: cannot be entered: %s\n", in_quotes(folder).c_str(),
-                 error.message().c_str());
+    start_message(refuse(in_quotes(folder) + ": cannot be entered: " + error.message()).text, true);
     return false;
 }
 
 int cmdline_run(const std::vector<std::string>& args, const std::string& program_folder) {
     const StartPlan plan = cmdline_decide(args, program_folder, cmdline_probe);
     if (plan.action == StartAction::Print) {
-        std::fputs(plan.text.c_str(), stdout);
-        std::fflush(stdout);
+        start_message(plan.text, false);
         return 0;
     }
     if (plan.action == StartAction::Refuse) {
-        std::fputs(plan.text.c_str(), stderr);
+        start_message(plan.text, true);
         return 2;
     }
     if (!enter_folder(plan.folder))

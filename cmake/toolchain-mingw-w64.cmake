@@ -2,8 +2,10 @@
 # flavour (g++-mingw-w64-x86-64-posix): its libstdc++ has std::thread and std::mutex, which the
 # win32 flavour lacks.
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-#         -DTARNHOLM_DEPS_PREFIX=$(scripts/build-deps windows | tail -1) ...
+#   cmake --preset windows     (or -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake)
+#
+# The prefix of the cross-built libraries is TARNHOLM_DEPS_PREFIX; left empty, the first
+# configure asks scripts/build-deps windows for it.
 #
 # Libraries, headers and CMake packages are looked up only in the mingw sysroot
 # (/usr/x86_64-w64-mingw32: the Windows API and Debian's libz-mingw-w64-dev) and in the
@@ -21,6 +23,21 @@ set(CMAKE_CXX_COMPILER ${TARNHOLM_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TARNHOLM_MINGW_TRIPLET}-windres)
 
 set(TARNHOLM_DEPS_PREFIX "" CACHE PATH "Prefix of the libraries cross-built by scripts/build-deps windows")
+# Without a prefix given, scripts/build-deps finds the cached one (or makes it, once) and names
+# it on its last line; the cache keeps the answer for later runs and try_compile projects.
+# scripts/build-deps itself builds the libraries with this file, and says so.
+if(NOT TARNHOLM_DEPS_PREFIX AND NOT DEFINED ENV{TARNHOLM_BUILDING_DEPS})
+    get_filename_component(tarnholm_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+    execute_process(COMMAND "${tarnholm_source_dir}/scripts/build-deps" windows
+                    OUTPUT_VARIABLE tarnholm_deps_output RESULT_VARIABLE tarnholm_deps_result)
+    if(NOT tarnholm_deps_result EQUAL 0)
+        message(FATAL_ERROR "scripts/build-deps windows failed (${tarnholm_deps_result})")
+    endif()
+    string(STRIP "${tarnholm_deps_output}" tarnholm_deps_output)
+    string(REGEX REPLACE ".*\n" "" tarnholm_deps_output "${tarnholm_deps_output}")
+    set(TARNHOLM_DEPS_PREFIX "${tarnholm_deps_output}" CACHE PATH
+        "Prefix of the libraries cross-built by scripts/build-deps windows" FORCE)
+endif()
 # try_compile projects re-read this file without the cache; hand the prefix on to them.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARNHOLM_DEPS_PREFIX)
 

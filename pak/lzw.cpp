@@ -35,7 +35,7 @@ struct LzwCursor {
 
 // Aligned to a huge page so that the first touch of its 4 MiB costs a few faults, not a
 // thousand.
-struct alignas(HUGE_PAGE) LzwState {
+struct alignas(STATIC_HUGE_PAGE_ALIGN) LzwState {
     LzwEntry dictionary[LZW_MAX_CODES];
 };
 

@@ -1,6 +1,9 @@
 // Modal dialogs from templates kept as data, their controls, and message boxes, with the
-// calling conventions of the Windows dialog manager. The system's backend draws them (FLTK
-// windows on Linux, HTML forms in the browser); tests install a scripted backend that answers
+// calling conventions of the Windows dialog manager. On Windows they are the system's own:
+// the templates are compiled into the program's resources (tools/winres) and the names below
+// come from <windows.h>. Elsewhere this file declares the same names over a dialog manager of
+// our own, whose real backend draws them (FLTK windows on Linux, HTML forms in the browser);
+// tests install a scripted backend that answers
 // without a display.
 #pragma once
 
@@ -8,6 +11,15 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 using HINSTANCE = void*;
 struct DialogWindow;
 using HWND = DialogWindow*;
@@ -41,6 +53,7 @@ constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+#endif
 
 // Control kinds of a dialog template.
 enum class ControlKind {
@@ -72,13 +85,15 @@ struct DialogTemplate {
     std::vector<DialogControl> controls; // template order, which is also the tab order
 };
 
+// Registers the templates that DialogBoxParamA can find by resource id. On Windows the
+// resources hold them already and this does nothing.
+void dialog_register_templates(const std::vector<const DialogTemplate*>& templates);
+
+#if !defined(_WIN32)
 // Makes a template's resource id into the name argument of DialogBoxParamA.
 inline const char* MAKEINTRESOURCEA(int id) {
     return reinterpret_cast<const char*>(static_cast<uintptr_t>(id));
 }
-
-// Registers the templates that DialogBoxParamA can find by resource id.
-void dialog_register_templates(const std::vector<const DialogTemplate*>& templates);
 
 // Runs a modal dialog; returns the value given to EndDialog, or -1 when the template is
 // unknown, the procedure is null or no display can be opened.
@@ -166,3 +181,4 @@ void dialog_set_backend(DialogBackend* backend);
 // The system's own backend: FLTK on Linux (dialogs_fltk.cpp), HTML forms in the browser
 // (dialogs_web.cpp).
 DialogBackend& dialog_system_backend();
+#endif

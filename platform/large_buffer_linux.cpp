@@ -1,5 +1,6 @@
 // Large blocks on Linux: aligned allocations advised onto transparent huge pages.
 #include "platform/large_buffer.h"
+#include "platform/large_buffer_pages.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,19 +16,10 @@ void* large_block_alloc(size_t size) {
     return block;
 }
 
-// The whole pages of page_size inside [start, start + size), as a start and a length.
-static void whole_pages(void* start, size_t size, uintptr_t page_size, uintptr_t* first,
-                        size_t* length) {
-    const auto begin = reinterpret_cast<uintptr_t>(start);
-    *first = (begin + page_size - 1) & ~(page_size - 1);
-    const uintptr_t end = (begin + size) & ~(page_size - 1);
-    *length = end > *first ? end - *first : 0;
-}
-
 void large_region_advise_huge(void* start, size_t size) {
     uintptr_t first = 0;
     size_t length = 0;
-    whole_pages(start, size, HUGE_PAGE, &first, &length);
+    large_whole_pages(start, size, HUGE_PAGE, &first, &length);
     if (length)
         madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE); // advice only
 }
@@ -35,7 +27,7 @@ void large_region_advise_huge(void* start, size_t size) {
 void large_region_discard(void* start, size_t size) {
     uintptr_t first = 0;
     size_t length = 0;
-    whole_pages(start, size, SMALL_PAGE, &first, &length);
+    large_whole_pages(start, size, SMALL_PAGE, &first, &length);
     if (length)
         madvise(reinterpret_cast<void*>(first), length, MADV_DONTNEED);
 }

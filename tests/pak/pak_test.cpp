@@ -1,4 +1,5 @@
 #include "pak/pak.h"
+#include "platform/file_io.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/byte_fixtures.h"
 #include "tools/vsk/pak_writer.h"
@@ -8,11 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,8 +120,7 @@ TEST_F(PakArchiveTest, MissingFileBecomesAnEmptyArchiveDatedTodayInUtc) {
               std::vector<uint8_t>(file.begin() + 8, file.begin() + 12));
     std::vector<std::vector<uint8_t>> todays;
     for (time_t t : {before, after}) {
-        tm utc{};
-        gmtime_r(&t, &utc);
+        const tm utc = *std::gmtime(&t);
         const int year = utc.tm_year + 1900;
         todays.push_back({static_cast<uint8_t>(year), static_cast<uint8_t>(year >> 8),
                           static_cast<uint8_t>(utc.tm_mon), static_cast<uint8_t>(utc.tm_mday)});
@@ -239,7 +238,7 @@ TEST_F(PakArchiveAsNobody, FolderWhereTheArchiveCannotBeCreatedFails) {
 }
 
 TEST_F(PakArchiveTest, AFolderInPlaceOfTheFileFails) {
-    ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+    ASSERT_TRUE(std::filesystem::create_directory(path));
     EXPECT_FALSE(archive.open(path.c_str()));
 }
 
@@ -340,7 +339,7 @@ TEST_F(PakArchiveTest, DataShortenedAfterOpeningMakesTheEntryUnreadable) {
     const std::string text(5000, 'q');
     ASSERT_TRUE(open_bytes(archive_bytes(
         {{"a", "", bytes_of(text)}, {"b", "", lzw_bytes(text), PAK_FLAG_LZW, 5000}})));
-    ASSERT_EQ(0, truncate(path.c_str(), 64 + 64 + 3 + 4000));
+    std::filesystem::resize_file(path, 64 + 64 + 3 + 4000);
     EXPECT_FALSE(archive.read("a"));
     EXPECT_FALSE(archive.read("b"));
 }
@@ -455,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- entries around 4 GiB, in a sparse file ----
 
 // One entry header and names block (and data) written at offset.
-void put_entry_at(int fd, uint64_t offset, const char* name, uint32_t entry_size,
+void put_entry_at(FILE* file, uint64_t offset, const char* name, uint32_t entry_size,
                   const std::string& data) {
     std::vector<uint8_t> bytes;
     const uint32_t names = static_cast<uint32_t>(std::strlen(name)) + 2;
@@ -468,8 +467,8 @@ void put_entry_at(int fd, uint64_t offset, const char* name, uint32_t entry_size
     bytes.insert(bytes.end(), name, name + names - 1);
     bytes.push_back(0);
     bytes.insert(bytes.end(), data.begin(), data.end());
-    ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
-              pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)));
+    ASSERT_TRUE(file_seek(file, offset));
+    ASSERT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), file));
 }
 
 struct Far {
@@ -487,16 +486,16 @@ TEST_F(PakArchiveTest, EntriesBeginningBelow4GiBAreReadWhereverTheyEnd) {
     for (const Far& c : {Far{static_cast<uint32_t>(FOUR_GIB - B_OFFSET), 2, 2, false},
                          Far{0x20000, 2, 2, false}, Far{0x20000, 3, 2, true}}) {
         std::remove(path.c_str());
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
         const std::vector<uint8_t> header = header_bytes(c.count);
-        ASSERT_EQ(64, pwrite(fd, header.data(), header.size(), 0));
-        put_entry_at(fd, 64, "a", static_cast<uint32_t>(B_OFFSET - 64), "AAAA");
-        put_entry_at(fd, B_OFFSET, "b", c.b_size, "BBBB");
+        ASSERT_EQ(64u, std::fwrite(header.data(), 1, header.size(), file));
+        put_entry_at(file, 64, "a", static_cast<uint32_t>(B_OFFSET - 64), "AAAA");
+        put_entry_at(file, B_OFFSET, "b", c.b_size, "BBBB");
         const uint64_t c_offset = B_OFFSET + c.b_size;
-        put_entry_at(fd, c_offset, "c", 71, "CCCC");
-        ASSERT_EQ(0, ftruncate(fd, static_cast<off_t>(c_offset + 71)));
-        ::close(fd);
+        put_entry_at(file, c_offset, "c", 71, "CCCC");
+        std::fclose(file);
+        std::filesystem::resize_file(path, c_offset + 71);
 
         ASSERT_TRUE(archive.open(path.c_str())) << c.b_size;
         EXPECT_EQ(c.expected, archive.directory()->size()) << c.b_size;

@@ -258,7 +258,7 @@ TEST_F(Console, OpeningTwiceOrWithAnotherFormatFails) {
 }
 
 TEST_F(Console, SdlFailureCarriesSdlsMessage) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    set_env("SDL_VIDEODRIVER", "no-such-driver");
     const std::string message = quit_message([&] { console.open(TITLE, 800, 600, RGB32, 2); });
     EXPECT_NE(message.find("no-such-driver"), std::string::npos) << message;
     // The console is left closed and can be opened once a driver is there.

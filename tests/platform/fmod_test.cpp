@@ -187,7 +187,7 @@ TEST_F(MusicLayer, ClosingStopsTheMusic) {
 }
 
 TEST_F(MusicLayer, WithoutASoundDeviceItFailsQuietlyAndCarriesOn) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    set_env("SDL_AUDIODRIVER", "no-such-driver");
     FMUSIC_MODULE* song = nullptr;
     std::string printed = printed_by([&] {
         EXPECT_FALSE(FSOUND_Init(RATE, 32, 0));
@@ -248,8 +248,8 @@ bool silent_bytes(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
 TEST_F(MusicLayer, TheDeviceOutputsWhatPlays) {
     TempDir dir;
     std::string output = dir.file("audio.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    set_env("SDL_AUDIODRIVER", "disk");
+    set_env("SDL_DISKAUDIOFILE", output.c_str());
     ASSERT_TRUE(FSOUND_Init(RATE, 32, 0));
     FMUSIC_MODULE* song = load(module);
     ASSERT_NE(song, nullptr);
@@ -271,7 +271,7 @@ TEST_F(MusicLayer, TheDeviceOutputsWhatPlays) {
     FSOUND_Close();
     ASSERT_GE(stopped.size(), stopped_from + 4 * buffer);
     EXPECT_TRUE(silent_bytes(stopped, stopped_from, stopped.size()));
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    set_env("SDL_AUDIODRIVER", "dummy");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -81,12 +82,14 @@ TEST(FileKind, TellsARegularFileFromAFolder) {
 }
 
 // Wherever the process works, the program's folder is the absolute folder this test program
-// was started from (glibc keeps the name it was started by).
+// was started from.
 TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
     const std::string folder = file_program_folder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder[0], '/');
-    EXPECT_TRUE(file_exists(folder + "/" + program_invocation_short_name)) << folder;
+    EXPECT_TRUE(std::filesystem::path(folder).is_absolute()) << folder;
+    const std::string started_as = ::testing::internal::GetArgvs()[0];
+    const std::string program = std::filesystem::path(started_as).filename().string();
+    EXPECT_TRUE(file_exists(folder + "/" + program)) << folder << ", " << program;
     TempDir elsewhere(true);
     EXPECT_EQ(file_program_folder(), folder);
 }
@@ -112,11 +115,17 @@ TEST(UtcDate, CountsMonthsFromZero) {
     }
 }
 
-TEST(LargeBlock, IsAlignedToAHugePageWritableAndFreedLikeAnyBlock) {
+TEST(LargeBlock, IsAlignedToAHugePage) {
+    void* block = large_block_alloc(3 * HUGE_PAGE + 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % HUGE_PAGE, 0u);
+    std::free(block);
+}
+
+TEST(LargeBlock, IsWritableAndFreedLikeAnyBlock) {
     const size_t size = 5 * HUGE_PAGE + 123;
     auto* block = static_cast<uint8_t*>(large_block_alloc(size));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % HUGE_PAGE, 0u);
     std::memset(block, 0x5a, size);
     EXPECT_EQ(block[size - 1], 0x5a);
     large_region_discard(block + 1, size - 2); // only whole pages inside; the ends stay

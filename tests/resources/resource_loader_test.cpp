@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -154,12 +153,8 @@ TEST_F(ResourceLoader, EmptyLooseFileIsAZeroLengthBlock) {
 TEST_F(ResourceLoader, WhatIsNoLooseResourceGivesNull) {
     no_archive();
     std::filesystem::create_directory(dir() + "folder.tga");
-    {
-        FILE* huge = std::fopen((dir() + "huge.xm").c_str(), "wb");
-        ASSERT_NE(huge, nullptr);
-        ASSERT_EQ(ftruncate(fileno(huge), off_t{1} << 31), 0); // sparse: costs no disk
-        std::fclose(huge);
-    }
+    write_loose("huge.xm", std::vector<uint8_t>{});
+    std::filesystem::resize_file(dir() + "huge.xm", uintmax_t{1} << 31); // sparse: costs no disk
     for (const char* name : {"folder.tga", "huge.xm"}) {
         int32_t length = 777;
         EXPECT_EQ(file_load(name, &length), nullptr) << name;

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         use_headless_sdl();
         reset_viewer_state();
-        std::filesystem::create_symlink(TARNHOLM_SAMPLE_REPORT, "data.vsk");
+        std::filesystem::copy_file(TARNHOLM_SAMPLE_REPORT, "data.vsk"); // Wine makes no links
         dialogs.on_dialog(IDD_CONFIGURATION, {Click(IDC_RUN)});
     }
     void TearDown() override { reset_viewer_state(); }

@@ -3,6 +3,9 @@
 // WM_INITDIALOG, and everything is recorded: the runs with their owners, results, the
 // messages the procedure got and its answers, the controls' final state, and every message
 // box. Nested dialogs (a dialog opened from a procedure) play their own scripts.
+// On Windows the dialogs are the system's, made from the program's resources: the scripts are
+// played into the real dialogs, and the calls of DialogBoxParamA, EndDialog and MessageBoxA
+// are recorded on their way to the system (scripted_dialogs_win32.cpp).
 //
 //   ScriptedDialogs s;                       // installed until it goes away
 //   s.on_dialog(101, {Click(3), Click(1)});  // About, then Run
@@ -15,6 +18,17 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+// A control of a dialog as it was when the dialog closed.
+struct DialogControlState {
+    int id = 0;
+    int check = BST_UNCHECKED;      // check boxes
+    std::vector<std::string> items; // combo boxes: the entries, in order
+    int selection = -1;             // combo boxes: the selected entry, -1 for none
+    bool enabled = true;
+};
+#endif
 
 // One step of a script.
 struct DialogAction {
@@ -62,7 +76,12 @@ struct MessageBoxRecord {
     UINT type;
 };
 
+#if defined(_WIN32)
+struct ScriptedRun;
+class ScriptedDialogs {
+#else
 class ScriptedDialogs : public DialogBackend {
+#endif
 public:
     ScriptedDialogs();  // becomes the dialog backend
     ~ScriptedDialogs(); // gives the system's backend back
@@ -75,13 +94,33 @@ public:
     void on_dialog(int template_id, std::vector<DialogAction> script);
     // Every dialog fails as without a display: DialogBoxParamA returns -1, no procedure runs;
     // message boxes return 0.
-    void without_display() { display_ = false; }
+    void without_display() {
+        display_ = false;
+    }
     // The button every message box reports (IDOK unless set).
-    void message_box_answer(int answer) { answer_ = answer; }
+    void message_box_answer(int answer) {
+        answer_ = answer;
+    }
 
-    const std::vector<DialogRun>& runs() const { return runs_; }
-    const std::vector<MessageBoxRecord>& message_boxes() const { return boxes_; }
+    const std::vector<DialogRun>& runs() const {
+        return runs_;
+    }
+    const std::vector<MessageBoxRecord>& message_boxes() const {
+        return boxes_;
+    }
 
+#if defined(_WIN32)
+    // The recording side of the system's calls (scripted_dialogs_win32.cpp).
+    INT_PTR dialog_box(const char* template_name, HWND owner, DLGPROC procedure, LPARAM param);
+    int message_box(HWND owner, const char* text, const char* caption, UINT type);
+
+private:
+    friend INT_PTR CALLBACK scripted_procedure(HWND, UINT, WPARAM, LPARAM);
+    std::vector<DialogAction> next_script(int template_id);
+    void play_next(ScriptedRun& run);
+    int template_of(HWND dialog) const;
+    std::vector<ScriptedRun*> running_; // innermost last
+#else
     bool run_dialog(DialogWindow& dialog) override;
     void control_changed(DialogWindow&, const DialogControlState&) override {}
     void procedure_called(DialogWindow& dialog, UINT message, WPARAM wparam, LPARAM lparam,
@@ -90,6 +129,7 @@ public:
 
 private:
     void play(DialogWindow& dialog, const DialogAction& action);
+#endif
 
     std::map<int, std::vector<std::vector<DialogAction>>> scripts_; // per template, in order
     std::vector<DialogRun> runs_;

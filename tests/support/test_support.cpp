@@ -1,21 +1,12 @@
 #include "tests/support/test_support.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <iterator>
-#include <pwd.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 TempDir::TempDir(bool enter) {
-    char pattern[] = "/tmp/tarnholm-test-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = make_temp_folder();
     if (enter) {
         previous_cwd_ = std::filesystem::current_path().string();
         std::filesystem::current_path(path_);
@@ -55,27 +46,9 @@ bool file_exists(const std::string& path) {
 }
 
 void use_headless_sdl() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
-
-int run_as_nobody(int (*fn)(void*), void* context) {
-    passwd* nobody = getpwnam("nobody");
-    if (!nobody)
-        return -1;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-                              setuid(nobody->pw_uid) != 0))
-            _exit(125);
-        _exit(fn(context));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 125)
-        return -1;
-    return WEXITSTATUS(status);
+    set_env("SDL_VIDEODRIVER", "dummy");
+    set_env("SDL_AUDIODRIVER", "dummy");
+    // Without a graphics card SDL's software renderer is the only one; on Windows SDL would
+    // still try Direct3D, which Wine offers even behind the dummy driver.
+    set_env("SDL_RENDER_DRIVER", "software");
 }

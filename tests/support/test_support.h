@@ -1,12 +1,14 @@
-// Small helpers shared by the tests: temporary folders, whole-file reads and writes, and the
-// headless SDL drivers.
+// Small helpers shared by the tests: temporary folders, whole-file reads and writes, the
+// environment, and the headless SDL drivers. The system-specific ones live in
+// test_system_posix.cpp and test_system_win32.cpp.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A fresh folder under /tmp, removed with everything in it when the object goes away.
+// A fresh folder under the system's temporary folder (/tmp), removed with everything in it
+// when the object goes away.
 // With enter set, the process works inside it until then.
 class TempDir {
 public:
@@ -31,6 +33,13 @@ bool file_exists(const std::string& path);
 // Points SDL at its dummy video and audio drivers, so nothing needs a display or sound card.
 void use_headless_sdl();
 
+// Makes a fresh, empty folder under the system's temporary folder and returns its path;
+// throws std::runtime_error when it cannot.
+std::string make_temp_folder();
+// Sets an environment variable of this process; a null value removes it.
+void set_env(const char* name, const char* value);
+
 // Runs fn in a child process as the unprivileged user nobody; returns the child's exit
-// status, or -1 when privileges cannot be dropped (then the caller skips).
+// status, or -1 when privileges cannot be dropped (then the caller skips). Windows has no
+// such user: there it is always -1.
 int run_as_nobody(int (*fn)(void*), void* context);
