@@ -37,7 +37,6 @@ set(tarnholm_windows_left_out
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
   # Not yet ported: these programs use POSIX calls for their fixtures.
-  render_blend_test "guard pages made with mmap and mprotect"
   app_command_line_test "fixtures made with mkfifo, chmod and the user nobody"
   app_startup_test "watches the files start-up opens with inotify"
   tools_vsk_test "runs vsk with fork and exec"

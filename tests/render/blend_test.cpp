@@ -8,9 +8,14 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BLEND_TEST_SANITIZED 1
@@ -21,6 +26,61 @@
 #endif
 
 namespace {
+
+// Five pages of which the first, the third and the fifth fault on any access; null when the
+// system will not give them.
+class FencedPages {
+public:
+    FencedPages() {
+#if defined(_WIN32)
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+        area_ = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, 5 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        for (size_t fenced : {0, 2, 4})
+            if (area_ && !VirtualProtect(area_ + fenced * page_, page_, PAGE_NOACCESS, &old))
+                release();
+#else
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* area =
+            mmap(nullptr, 5 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        area_ = area == MAP_FAILED ? nullptr : static_cast<uint8_t*>(area);
+        for (size_t fenced : {0, 2, 4})
+            if (area_ && mprotect(area_ + fenced * page_, page_, PROT_NONE) != 0)
+                release();
+#endif
+    }
+    ~FencedPages() {
+        release();
+    }
+    FencedPages(const FencedPages&) = delete;
+    FencedPages& operator=(const FencedPages&) = delete;
+
+    size_t page() const {
+        return page_;
+    }
+    // The n-th page (0 to 4).
+    uint8_t* at(size_t n) const {
+        return area_ ? area_ + n * page_ : nullptr;
+    }
+
+private:
+    void release() {
+        if (!area_)
+            return;
+#if defined(_WIN32)
+        VirtualFree(area_, 0, MEM_RELEASE);
+#else
+        munmap(area_, 5 * page_);
+#endif
+        area_ = nullptr;
+    }
+
+    size_t page_ = 0;
+    uint8_t* area_ = nullptr;
+};
 
 using BlendRow = void (*)(uint32_t*, const uint32_t*, int);
 using IntensityRow = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
@@ -298,16 +358,12 @@ TEST(BlendVector, RandomRowsAtEveryLengthAndAlignment) {
 // Rows that end exactly at an unreadable page, and rows that start right after one: a
 // routine that reads or writes one pixel beyond its row faults.
 TEST(BlendVector, RowsTouchNothingOutsideThemselves) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    auto* area = static_cast<uint8_t*>(
-        mmap(nullptr, 5 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(area, MAP_FAILED);
     // | fenced | source page | fenced | destination page | fenced |
-    ASSERT_EQ(mprotect(area, page, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(area + 2 * page, page, PROT_NONE), 0);
-    ASSERT_EQ(mprotect(area + 4 * page, page, PROT_NONE), 0);
-    auto* source_page = reinterpret_cast<uint32_t*>(area + page);
-    auto* destination_page = reinterpret_cast<uint32_t*>(area + 3 * page);
+    const FencedPages area;
+    ASSERT_NE(area.at(0), nullptr);
+    const size_t page = area.page();
+    auto* source_page = reinterpret_cast<uint32_t*>(area.at(1));
+    auto* destination_page = reinterpret_cast<uint32_t*>(area.at(3));
     const size_t words = page / sizeof(uint32_t);
     std::mt19937 random(7);
     std::vector<uint32_t> expected(67);
@@ -333,7 +389,6 @@ TEST(BlendVector, RowsTouchNothingOutsideThemselves) {
             }
         }
     }
-    munmap(area, 5 * page);
 }
 
 } // namespace
