@@ -57,6 +57,14 @@ SDL_Window* find_window(const char* title) {
     return nullptr;
 }
 
+// The colour at (x, y) of a window's surface, as 0xRRGGBB.
+uint32_t pixel_shown(const SDL_Surface* screen, int x, int y) {
+    Uint8 r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+    SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), screen->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
 std::string quit_message(const std::function<void()>& call) {
     try {
         call();
@@ -134,12 +142,7 @@ TEST_F(Console, AResizedWindowShowsTheFrameScaledBetweenBars) {
     ASSERT_NE(screen, nullptr) << SDL_GetError();
     ASSERT_EQ(screen->w, 800);
     ASSERT_EQ(screen->h, 300);
-    auto shown = [&](int x, int y) {
-        Uint8 r = 0, g = 0, b = 0;
-        const auto* row = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
-        SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), screen->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    };
+    auto shown = [&](int x, int y) { return pixel_shown(screen, x, y); };
     // The picture is 400 x 300, from x 200 to 599.
     for (int y : {0, 150, 299}) {
         EXPECT_EQ(shown(0, y), 0u);
@@ -478,12 +481,7 @@ TEST_F(Console, TheRendererFitsTheFrameToTheWindowToo) {
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     ASSERT_NE(screen, nullptr) << SDL_GetError();
     ASSERT_EQ(screen->w, 1200);
-    auto shown = [&](int x, int y) {
-        Uint8 r = 0, g = 0, b = 0;
-        const auto* row = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
-        SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), screen->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    };
+    auto shown = [&](int x, int y) { return pixel_shown(screen, x, y); };
     // The frame is 400 x 300, from x 400 to 799.
     for (int y : {0, 150, 299}) {
         EXPECT_EQ(shown(399, y), 0u);
