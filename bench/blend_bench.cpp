@@ -2,6 +2,7 @@
 // sample report's three pulsing flares drawn into an 800 x 600 frame, against the same draws
 // through the scalar reference.
 #include "bench/bench_table.h"
+#include "bench/blend_rows.h"
 #include "pak/pak.h"
 #include "platform/perf_counter.h"
 #include "render/blend.h"
@@ -20,39 +21,26 @@
 
 namespace {
 
-constexpr int ROW = 256;
-
-struct Rows {
-    std::vector<uint32_t> source, destination;
-    Rows() : source(ROW), destination(ROW) {
-        std::mt19937 random(42);
-        for (int i = 0; i < ROW; ++i) {
-            source[i] = random();
-            destination[i] = random() | 0xff000000u;
-        }
-    }
-};
-
 void run_blend(benchmark::State& state, void (*routine)(uint32_t*, const uint32_t*, int)) {
-    Rows rows;
+    BlendRows rows;
     for (auto _ : state) {
-        routine(rows.destination.data(), rows.source.data(), ROW);
+        routine(rows.destination.data(), rows.source.data(), BLEND_ROW);
         benchmark::DoNotOptimize(rows.destination.data());
         benchmark::ClobberMemory();
     }
-    bench_set_work(state, ROW);
+    bench_set_work(state, BLEND_ROW);
 }
 
 void run_intensity(benchmark::State& state,
                    void (*routine)(uint32_t*, const uint32_t*, int, uint32_t)) {
-    Rows rows;
+    BlendRows rows;
     const uint32_t k4 = 0x99999999u; // intensity 0.6
     for (auto _ : state) {
-        routine(rows.destination.data(), rows.source.data(), ROW, k4);
+        routine(rows.destination.data(), rows.source.data(), BLEND_ROW, k4);
         benchmark::DoNotOptimize(rows.destination.data());
         benchmark::ClobberMemory();
     }
-    bench_set_work(state, ROW);
+    bench_set_work(state, BLEND_ROW);
 }
 
 void BM_BlendRowScalar(benchmark::State& state) {

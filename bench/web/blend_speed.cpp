@@ -5,43 +5,31 @@
 // of rows, in an order that alternates, and the median round decides. Prints one line per
 // blend for scripts/bench:
 //   BLEND <name> <scalar pixels per second> <SIMD pixels per second>
+#include "bench/blend_rows.h"
 #include "render/blend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr int ROW = 256;
 constexpr int ROWS_PER_ROUND = 20000;
 constexpr int ROUNDS = 15;
 
 using Clock = std::chrono::steady_clock;
 
-struct Rows {
-    std::vector<uint32_t> source, destination;
-    Rows() : source(ROW), destination(ROW) {
-        std::mt19937 random(42);
-        for (int i = 0; i < ROW; ++i) {
-            source[i] = random();
-            destination[i] = random() | 0xff000000u;
-        }
-    }
-};
-
 // Keeps the compiler from dropping rows whose results nobody reads.
 volatile uint32_t sink;
 
 // Seconds for ROWS_PER_ROUND calls of blend on the same rows.
-template <typename Blend> double time_round(Rows& rows, Blend blend) {
+template <typename Blend> double time_round(BlendRows& rows, Blend blend) {
     const auto start = Clock::now();
     for (int i = 0; i < ROWS_PER_ROUND; ++i)
         blend(rows.destination.data(), rows.source.data());
-    sink = rows.destination[ROW - 1];
+    sink = rows.destination[BLEND_ROW - 1];
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -52,7 +40,7 @@ double median(std::vector<double> values) {
 
 // Prints the pixels per second of scalar and simd, each the median of its rounds.
 template <typename Scalar, typename Simd> void compare(const char* name, Scalar scalar, Simd simd) {
-    Rows rows;
+    BlendRows rows;
     std::vector<double> scalar_times, simd_times;
     for (int round = 0; round < ROUNDS; ++round) {
         if (round % 2 == 0) {
@@ -63,7 +51,7 @@ template <typename Scalar, typename Simd> void compare(const char* name, Scalar 
             scalar_times.push_back(time_round(rows, scalar));
         }
     }
-    const double pixels = double(ROW) * ROWS_PER_ROUND;
+    const double pixels = double(BLEND_ROW) * ROWS_PER_ROUND;
     std::printf("BLEND %s %.0f %.0f\n", name, pixels / median(scalar_times),
                 pixels / median(simd_times));
 }
@@ -73,11 +61,11 @@ template <typename Scalar, typename Simd> void compare(const char* name, Scalar 
 int main() {
     constexpr uint32_t k4 = 0x99999999u; // intensity 0.6, as the native benchmark
     compare(
-        "blend_row", [](uint32_t* d, const uint32_t* s) { blend_row_scalar(d, s, ROW); },
-        [](uint32_t* d, const uint32_t* s) { blend_row_sse2(d, s, ROW); });
+        "blend_row", [](uint32_t* d, const uint32_t* s) { blend_row_scalar(d, s, BLEND_ROW); },
+        [](uint32_t* d, const uint32_t* s) { blend_row_sse2(d, s, BLEND_ROW); });
     compare(
         "blend_row_intensity",
-        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_scalar(d, s, ROW, k4); },
-        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_sse2(d, s, ROW, k4); });
+        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_scalar(d, s, BLEND_ROW, k4); },
+        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_sse2(d, s, BLEND_ROW, k4); });
     return 0;
 }
