@@ -4,7 +4,7 @@
 #include "bench/bench_table.h"
 #include "pak/lzw.h"
 #include "pak/pak.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

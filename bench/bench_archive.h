@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pak/pak.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "resources/jpeg.h"
 #include "resources/resource_loader.h"
 #include "tools/imagefile/image_write.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,17 @@
-# What the Windows build (mingw-w64, cmake/toolchain-mingw-w64.cmake) sets for every target:
-# static linking, so that the programs import nothing but the system's own DLLs; SDL2 without
-# its WinMain, which the C runtime's main already gives way to; zlib's static library; and
-# resource scripts for windres.
+# What the Windows build (mingw-w64, cmake/toolchain-mingw-w64.cmake) builds (the settings are
+# named in cmake/system-linux.cmake). The sample report's generator and tarnholm-make typeset
+# with FreeType and are built on Linux only; the zip takes the Linux build's sample report.
+set(TARNHOLM_PLATFORM_FOLDERS windows)
+set(TARNHOLM_TOOLS imagefile pak_writer xm vsk winres)
+# Debian ships stb's compiled part for Linux only: tools/imagefile compiles the piece it uses.
+set(TARNHOLM_BUILD_STB ON)
+# The program's resources and the zip.
+set(TARNHOLM_SYSTEM_FOLDERS packaging/windows)
+set(TARNHOLM_TEST_RULES ${PROJECT_SOURCE_DIR}/tests/windows.cmake)
+
+# For every target: static linking, so that the programs import nothing but the system's own
+# DLLs; SDL2 without its WinMain, which the C runtime's main already gives way to; zlib's
+# static library; and resource scripts for windres.
 enable_language(RC)
 add_link_options(-static)
 add_compile_definitions(SDL_MAIN_HANDLED)
@@ -12,8 +22,3 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # one, which costs nothing on processors that have AVX2.
 add_compile_options(-Wa,-muse-unaligned-vector-move)
 
-# The Linux build of the same checkout: it writes the sample report (its generator runs on
-# Linux only) that the zip and the tests take, and has the tools the Windows tests compare
-# against.
-set(TARNHOLM_NATIVE_BUILD "${PROJECT_SOURCE_DIR}/build/default" CACHE PATH
-    "The Linux build whose sample report, vsk and e2e_expect the Windows build uses")

@@ -3,7 +3,7 @@
 // The input also goes through the archive writer's encoder, and must decode back to itself.
 #include "fuzz/fuzz_check.h"
 #include "pak/lzw.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // each entry point reads, made with the same writers the sample report is made with.
 //   fuzz_make_seeds <fuzz/corpus folder>
 #include "tools/imagefile/image_write.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -178,7 +178,7 @@ public:
 
 // Replaces the backend (tests); null restores the system's own. The caller keeps ownership.
 void dialog_set_backend(DialogBackend* backend);
-// The system's own backend: FLTK on Linux (dialogs_fltk.cpp), HTML forms in the browser
-// (dialogs_web.cpp).
+// The system's own backend: FLTK on Linux (linux/dialogs.cpp), HTML forms in the browser
+// (web/dialogs.cpp).
 DialogBackend& dialog_system_backend();
 #endif

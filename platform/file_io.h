@@ -1,6 +1,5 @@
 // Files as the system offers them beyond standard C: offsets past 4 GiB, the kind of file a
-// stream is, creating a file only where none exists, replacing one file by another, and the
-// folder the program runs from.
+// stream is, creating a file only where none exists, replacing one file by another.
 // Every stream is a binary one.
 #pragma once
 
@@ -27,8 +26,5 @@ bool file_replace(const char* from, const char* to);
 // Creates the folder path; true when it was made or a folder of that name exists already.
 // False with errno set otherwise.
 bool file_make_folder(const char* path);
-// The folder that holds the running program's executable, absolute, with symbolic links
-// resolved; "" when the system cannot tell.
-std::string file_program_folder();
 // Makes standard output carry bytes unchanged, with no translation of line ends.
 void file_stdout_binary();

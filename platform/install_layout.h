@@ -1,7 +1,12 @@
-// Where an installed copy of the viewer keeps its report, relative to the program.
+// Where the running program is, and where an installed copy of the viewer keeps its report
+// relative to it.
 #pragma once
 
 #include <string>
+
+// The folder that holds the running program's executable, absolute, with symbolic links
+// resolved; "" when the system cannot tell or has no such folder (the browser).
+std::string install_program_folder();
 
 // The folder of the report installed with a program that runs from program_folder: on Linux
 // <prefix>/share/tarnholm for a program in <prefix>/bin; on Windows, where the program comes

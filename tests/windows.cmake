@@ -1,6 +1,7 @@
 # The tests of the Windows build: the same test programs, built for Windows and run under Wine
 # through scripts/wine-run (one process per test case, as on Linux), in the build folder's own
-# Wine session with SDL's dummy drivers. Included from tests/CMakeLists.txt.
+# Wine session with SDL's dummy drivers. Included from tests/CMakeLists.txt; the suite itself
+# is tests/suite.cmake.
 
 # GoogleTest from Debian's sources, built with the Windows compilers.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -14,10 +15,12 @@ set(tarnholm_windows_left_out
   e2e/
   "the end-to-end tools compose frames and drive X windows on Linux, and the Windows end-to-end
    tests (below) use them from the Linux build"
-  mkreport/
-  "the sample report's generator runs on Linux only (it typesets with FreeType)"
-  make/
-  "the report tool tarnholm-make is built for Linux only (it typesets with FreeType)"
+  tools/sample-report/
+  "the sample report's generator is a tool of the build machine: the Windows build takes the
+   Linux build's report"
+  tools/tarnholm-make/
+  "the report tool tarnholm-make is built for Linux only: FreeType is not among the
+   cross-built libraries"
   platform_dialogs_test
   "the portable dialog manager and its FLTK backend: Windows runs the system's dialogs, which
    windows_dialog_resources_test lists against the templates"
@@ -76,3 +79,8 @@ endfunction()
 
 # The sample report comes from the Linux build.
 tarnholm_test_path(tarnholm_sample_report ${TARNHOLM_NATIVE_BUILD}/report/data.vsk)
+
+set(tarnholm_test_support_folders windows)
+include(${CMAKE_CURRENT_LIST_DIR}/suite.cmake)
+# What only the Windows build has.
+add_subdirectory(windows)

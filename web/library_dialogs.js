@@ -1,4 +1,4 @@
-// The page's side of the HTML dialog backend (platform/dialogs_web.cpp), linked into the
+// The page's side of the HTML dialog backend (platform/web/dialogs.cpp), linked into the
 // viewer as an emscripten JavaScript library. Each dialog is a form in a layer that covers the
 // page; its controls sit at their template places, converted from dialog units as the desktop
 // converts them (4 horizontal units are 6 pixels, 8 vertical units 13) and scaled with the page
@@ -8,7 +8,7 @@
 
 mergeInto(LibraryManager.library, {
   $WebDialogs: {
-    // The numbers of platform/dialogs_web.cpp's WebAction.
+    // The numbers of platform/web/dialogs.cpp's WebAction.
     CLICK: 1,
     SELECT: 2,
     ENTER: 3,

@@ -1,4 +1,4 @@
-// The page's side of the canvas host (platform/window_system_web.cpp), linked into the viewer
+// The page's side of the canvas host (platform/web/window_system.cpp), linked into the viewer
 // as an emscripten JavaScript library: full screen asked of the browser for the whole page
 // (the canvas with its bars, and the boxes and page that may follow it), and the wait for the
 // next animation frame that hands control back to the browser after every present.

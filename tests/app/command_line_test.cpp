@@ -2,7 +2,7 @@
 // status, what is printed, which report the viewer shows, and what the folders hold afterwards.
 #include "app/command_line.h"
 #include "tests/app/viewer_harness.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 

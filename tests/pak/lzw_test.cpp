@@ -1,6 +1,6 @@
 #include "pak/lzw.h"
-#include "tests/tools/byte_fixtures.h"
-#include "tools/vsk/pak_writer.h"
+#include "tests/support/byte_fixtures.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 

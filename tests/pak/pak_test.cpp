@@ -1,8 +1,8 @@
 #include "pak/pak.h"
 #include "platform/file_io.h"
+#include "tests/support/byte_fixtures.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/byte_fixtures.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // large blocks.
 #include "platform/cpu_features.h"
 #include "platform/file_io.h"
+#include "platform/install_layout.h"
 #include "platform/large_buffer.h"
 #include "platform/utc_date.h"
 #include "tests/support/test_support.h"
@@ -84,14 +85,14 @@ TEST(FileKind, TellsARegularFileFromAFolder) {
 // Wherever the process works, the program's folder is the absolute folder this test program
 // was started from.
 TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
-    const std::string folder = file_program_folder();
+    const std::string folder = install_program_folder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::path(folder).is_absolute()) << folder;
     const std::string started_as = ::testing::internal::GetArgvs()[0];
     const std::string program = std::filesystem::path(started_as).filename().string();
     EXPECT_TRUE(file_exists(folder + "/" + program)) << folder << ", " << program;
     TempDir elsewhere(true);
-    EXPECT_EQ(file_program_folder(), folder);
+    EXPECT_EQ(install_program_folder(), folder);
 }
 
 struct DateCase {

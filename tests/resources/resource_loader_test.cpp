@@ -5,7 +5,7 @@
 #include "pak/pak.h"
 #include "tests/support/test_support.h"
 #include "tools/imagefile/image_write.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // can, and ends with status 0; an archive that exists but cannot be opened stops it with the
 // "Error initializing Vessko file system" box, and no file is ever changed.
 #include "tests/app/viewer_harness.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // box. Nested dialogs (a dialog opened from a procedure) play their own scripts.
 // On Windows the dialogs are the system's, made from the program's resources: the scripts are
 // played into the real dialogs, and the calls of DialogBoxParamA, EndDialog and MessageBoxA
-// are recorded on their way to the system (scripted_dialogs_win32.cpp).
+// are recorded on their way to the system (windows/scripted_dialogs.cpp).
 //
 //   ScriptedDialogs s;                       // installed until it goes away
 //   s.on_dialog(101, {Click(3), Click(1)});  // About, then Run
@@ -110,7 +110,7 @@ public:
     }
 
 #if defined(_WIN32)
-    // The recording side of the system's calls (scripted_dialogs_win32.cpp).
+    // The recording side of the system's calls (windows/scripted_dialogs.cpp).
     INT_PTR dialog_box(const char* template_name, HWND owner, DLGPROC procedure, LPARAM param);
     int message_box(HWND owner, const char* text, const char* caption, UINT type);
 

@@ -1,6 +1,6 @@
 // Small helpers shared by the tests: temporary folders, whole-file reads and writes, the
 // environment, and the headless SDL drivers. The system-specific ones live in
-// test_system_posix.cpp and test_system_win32.cpp.
+// support/posix/test_system.cpp and support/windows/test_system.cpp.
 #pragma once
 
 #include <cstdint>

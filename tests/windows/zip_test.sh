@@ -17,7 +17,7 @@ run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run
 
 e2e_require Xvfb evilwm xdotool xprop import convert wine unzip
 e2e_init
-"$(dirname "$run")/wine-session" start "$build" || e2e_fail "no Wine session"
+"$(dirname "$run")/lib/wine-session" start "$build" || e2e_fail "no Wine session"
 DISPLAY=:$(head -n1 "$build/wine/display")
 export DISPLAY
 mkdir -p "$shots"

@@ -3,7 +3,7 @@
 #include "pak/lzw.h"
 #include "pak/pak.h"
 #include "platform/file_io.h"
-#include "tools/vsk/pak_writer.h"
+#include "tools/pak_writer/pak_writer.h"
 
 #include <cerrno>
 #include <cstdio>

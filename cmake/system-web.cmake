@@ -1,0 +1,17 @@
+# What the browser build (emscripten, cmake/toolchain-emscripten.cmake) builds, and the compile
+# and link options of every target (the settings are named in cmake/system-linux.cmake). The
+# tools run on the build machine, not in a browser; the native build makes the sample report
+# and the icon the page serves.
+set(TARNHOLM_PLATFORM_FOLDERS posix dialog_manager web)
+set(TARNHOLM_TOOLS "")
+# The page that hosts the viewer, and its benchmark.
+set(TARNHOLM_SYSTEM_FOLDERS web bench/web)
+set(TARNHOLM_TEST_RULES ${PROJECT_SOURCE_DIR}/tests/web.cmake)
+
+# - C++ exceptions everywhere: ptc::DynamicError is the graphics layer's error path, and the
+#   libraries in the dependency prefix are built with them too.
+# - SSE2's intrinsics compile to WebAssembly SIMD (emscripten's emmintrin.h), so the SSE2
+#   blends are the browser's vector blends; -msse2 defines __SSE2__, which picks them.
+# - The heap grows as the gallery's pictures need it.
+add_compile_options(-fexceptions -msimd128 -msse2)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
