@@ -1,4 +1,4 @@
-// Screen layout, working surfaces, the menu and the loading screen.
+// The working surfaces, the shell's images, the menu and the loading screen.
 #include "app/screen.h"
 
 #include "render/flares.h"
@@ -31,8 +31,9 @@ static const ScreenRect content_band_in_surface(0, 0, CONTENT_WIDTH, CONTENT_HEI
 
 void menu_load() {
     for (int index : MENU_LOAD_ORDER) {
-        const MenuPlace& place = MENU_PLACES[index];
-        menu_buttons[index] = MenuButton{load_surface(place.highlight), place.x, place.y};
+        const ScreenPlace& place = MENU_PLACES[index];
+        menu_buttons[index] =
+            MenuButton{load_surface(MENU_HIGHLIGHT_IMAGES[index]), place.x, place.y};
     }
 }
 

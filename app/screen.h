@@ -1,10 +1,11 @@
-// The screen's layout: the working surfaces the frame is built from, the shell's own images,
+// The screen: the working surfaces the frame is built from, the shell's own images,
 // the menu with its highlights, the loading screen and the clearing of the content band.
 // The working surfaces are the entry point's: it creates and releases them through here.
 #pragma once
 
-#include "app/layout.h"
 #include "platform/ptc.h"
+#include "render/screen_layout.h"
+#include "resources/report_contents.h"
 
 // Loads the four highlights, in the order pictures, report, music, credits.
 void menu_load();

@@ -1,8 +1,8 @@
 // The song table, the song handles and the number of the song last started.
 #include "app/songs.h"
 
-#include "app/layout.h"
 #include "platform/fmod.h"
+#include "resources/report_contents.h"
 #include "resources/resource_loader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // (platform/fmod.h). Owns the song handles and the number of the song last started.
 #pragma once
 
-#include "app/layout.h"
+#include "resources/report_contents.h"
 
 // Starts the sound system at 44100 Hz with 32 software channels; the result is not examined.
 void songs_init_sound();

@@ -51,7 +51,7 @@ const PulseMode& pulse_mode(int current_song) {
 
 void flares_load() {
     for (int n = 0; n < FLARE_COUNT; ++n)
-        flare_sprites[n] = load_sprite(FLARE_SPOTS[n].image);
+        flare_sprites[n] = load_sprite(FLARE_IMAGES[n]);
 }
 
 void flares_start_timer() {

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "platform/ptc.h"
+#include "resources/report_contents.h"
 
 constexpr int GALLERY_NEXT = 0;
 constexpr int GALLERY_PREVIOUS = 1;
 constexpr int GALLERY_STAY = 2;
-constexpr int GALLERY_SIZE = 38;
-// The resource of picture n (1-38): "1.jpg" to "38.jpg".
-constexpr const char* GALLERY_NAME_FORMAT = "%d.jpg";
 
 // Steps (or stays), updates the cache and draws the current picture onto surface.
 void gallery_show(PixelSurface& surface, int step);

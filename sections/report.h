@@ -2,13 +2,11 @@
 #pragma once
 
 #include "platform/ptc.h"
+#include "resources/report_contents.h"
 
 constexpr int REPORT_STAY = 0;
 constexpr int REPORT_NEXT = 1;
 constexpr int REPORT_PREVIOUS = 2;
-constexpr int REPORT_PAGE_COUNT = 11;
-// The resource of page n (1-11): "page01.tga" to "page11.tga".
-constexpr const char* REPORT_PAGE_NAME_FORMAT = "page%02d.tga";
 
 // Loads "page01.tga" to "page11.tga"; a page that cannot be loaded stays empty.
 void report_load();

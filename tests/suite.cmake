@@ -47,7 +47,7 @@ endfunction()
 
 set(tarnholm_test_folders
     platform pak resources render sections app
-    tools/pak_writer tools/vsk tools/xm tools/sample-report tools/tarnholm-make
+    tools/file_bytes tools/pak_writer tools/vsk tools/xm tools/sample-report tools/tarnholm-make
     e2e robustness)
 foreach(folder ${tarnholm_test_folders})
   if(NOT folder IN_LIST tarnholm_left_out_folders)

@@ -10,7 +10,7 @@
 'use strict';
 
 (function () {
-  var SECTION_MUSIC = 3; // app/layout.h
+  var SECTION_MUSIC = 3; // resources/report_contents.h
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('canvas');
   var touchBar = document.getElementById('touch-bar');

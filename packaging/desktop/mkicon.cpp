@@ -2,6 +2,7 @@
 // own 32 x 32 pixels or of another size, or a scalable SVG file of the same pixels.
 // Usage: mkicon OUT.png [SIZE] | mkicon OUT.svg
 #include "platform/app_icon.h"
+#include "tools/file_bytes/file_bytes.h"
 
 #include <zlib.h>
 
@@ -137,15 +138,9 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes =
         svg ? svg_encode() : png_encode(size, size, icon_pixels(size).data());
-    FILE* file = bytes.empty() ? nullptr : std::fopen(argv[1], "wb");
-    if (!file) {
+    if (bytes.empty() ||
+        !file_write_bytes(argv[1], bytes.data(), bytes.size(), FileWrite::Overwrite)) {
         std::fprintf(stderr, "mkicon: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "mkicon: cannot write %s\n", argv[1]);
-        std::remove(argv[1]);
         return 1;
     }
     return 0;

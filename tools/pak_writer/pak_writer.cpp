@@ -1,7 +1,7 @@
 #include "tools/pak_writer/pak_writer.h"
 
 #include "pak/byte_order.h"
-#include "platform/file_io.h"
+#include "tools/file_bytes/file_bytes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,32 +104,15 @@ std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entrie
     return archive;
 }
 
-// Writes bytes to a fresh file beside path and renames it over path, so a failure never
-// leaves a half-written archive behind.
-static bool pak_replace_file(const char* path, const std::vector<uint8_t>& bytes,
-                             std::string* error) {
-    std::string temp;
-    FILE* out = file_create_temp_beside(path, &temp);
-    if (!out)
-        return pak_fail(error, std::string(path) + ": " + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fflush(out) == 0 && ok;
-    int saved = errno;
-    ok = std::fclose(out) == 0 && ok;
-    if (ok && file_replace(temp.c_str(), path))
-        return true;
-    if (ok)
-        saved = errno;
-    std::remove(temp.c_str());
-    return pak_fail(error, std::string(path) + ": " + std::strerror(saved));
-}
-
 bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entries, PakDate date,
                        std::string* error) {
     std::vector<uint8_t> archive = pak_build_archive(entries, date, error);
     if (archive.empty())
         return false;
-    return pak_replace_file(path, archive, error);
+    // Replaced in one step, so a failure never leaves a half-written archive behind.
+    if (!file_write_bytes(path, archive.data(), archive.size(), FileWrite::Replace))
+        return pak_fail(error, std::string(path) + ": " + std::strerror(errno));
+    return true;
 }
 
 bool pak_build_date(PakDate* date, std::string* error) {
@@ -146,19 +129,4 @@ bool pak_build_date(PakDate* date, std::string* error) {
                                    epoch + "'");
     *date = pak_date_from_time(seconds);
     return true;
-}
-
-bool pak_read_source(const char* path, std::vector<uint8_t>* bytes) {
-    FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool ok = !std::ferror(in);
-    const int saved = errno;
-    std::fclose(in);
-    errno = saved;
-    return ok;
 }

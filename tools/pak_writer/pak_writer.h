@@ -36,10 +36,6 @@ std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entrie
 bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entries, PakDate date,
                        std::string* error);
 
-// Appends the whole file at path to bytes, the source of an entry; false with errno set when
-// it cannot be read.
-bool pak_read_source(const char* path, std::vector<uint8_t>* bytes);
-
 // The date of an archive written now: SOURCE_DATE_EPOCH's when it is set (reproducible
 // builds), else today's, in UTC. False (reason in *error) when SOURCE_DATE_EPOCH is not a
 // count of seconds.

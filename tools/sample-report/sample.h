@@ -3,7 +3,7 @@
 // (tools/sample-report/sample/), and tarnholm-make builds the archive from that folder.
 #pragma once
 
-#include "sections/gallery.h"
+#include "resources/report_contents.h"
 #include "tools/draw/picture.h"
 #include "tools/xm/xm_writer.h"
 

@@ -1,5 +1,6 @@
 // The generated part of the sample's report folder: the photographs, the pictures beside the
 // pages' text and the songs, as files.
+#include "tools/file_bytes/file_bytes.h"
 #include "tools/imagefile/png_write.h"
 #include "tools/sample-report/sample.h"
 
@@ -29,15 +30,16 @@ const char* const SONG_FILES[] = {"songs/1 eternal hate.xm", "songs/2 kav_dot.xm
                                   "songs/3 sekrit.xm"};
 
 bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    if (bytes.empty()) {
+        *error = path + ": nothing was made";
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out)
-        ok = std::fclose(out) == 0 && ok;
-    if (!ok)
-        *error = path + ": " + std::strerror(errno);
-    return ok && !bytes.empty();
+    if (file_write_bytes(path.c_str(), bytes.data(), bytes.size(), FileWrite::Overwrite))
+        return true;
+    *error = path + ": " + std::strerror(errno);
+    return false;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the pieces the pages share.
 #include "tools/tarnholm-make/make_art.h"
 
-#include "app/layout.h"
+#include "render/screen_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 #include "tools/tarnholm-make/make_build.h"
 
-#include "app/layout.h"
-#include "sections/gallery.h"
-#include "sections/report.h"
+#include "render/screen_layout.h"
+#include "resources/report_contents.h"
 #include "tools/imagefile/image_write.h"
 #include "tools/tarnholm-make/make_art.h"
 #include "tools/tarnholm-make/make_folder.h"
@@ -317,11 +316,11 @@ private:
         entries_.push_back(
             entry(BACKGROUND_IMAGE, targa(art_background(), 0, 0), PackMethod::Zlib));
         for (int i = 0; i < FLARE_COUNT; ++i)
-            entries_.push_back(entry(FLARE_SPOTS[i].image, flare_targa(i), PackMethod::Zlib));
+            entries_.push_back(entry(FLARE_IMAGES[i], flare_targa(i), PackMethod::Zlib));
         entries_.push_back(
             entry(LOADING_IMAGE, targa(art_loading(), 0, CONTENT_TOP), PackMethod::Zlib));
         for (int i : MENU_LOAD_ORDER)
-            entries_.push_back(entry(MENU_PLACES[i].highlight,
+            entries_.push_back(entry(MENU_HIGHLIGHT_IMAGES[i],
                                      targa(art_hilite(i), MENU_PLACES[i].x, MENU_PLACES[i].y),
                                      PackMethod::Zlib));
         const Picture music = sections_music(song_texts_, songs_.size() == SONG_COUNT);

@@ -1,6 +1,6 @@
 #include "tools/tarnholm-make/make_folder.h"
 
-#include "tools/pak_writer/pak_writer.h"
+#include "tools/file_bytes/file_bytes.h"
 #include "tools/tarnholm-make/make_text.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ bool ReportFolder::read(const std::string& name, std::vector<uint8_t>* bytes,
         *why = "no such file";
         return false;
     }
-    if (!pak_read_source((fs::path(path_) / name).c_str(), bytes)) {
+    if (!file_read_bytes((fs::path(path_) / name).c_str(), bytes)) {
         *why = std::strerror(errno);
         return false;
     }

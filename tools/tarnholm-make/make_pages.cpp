@@ -3,7 +3,7 @@
 // a page has neither.
 #include "tools/tarnholm-make/make_pages.h"
 
-#include "sections/report.h"
+#include "resources/report_contents.h"
 
 #include <cmath>
 #include <cstdio>

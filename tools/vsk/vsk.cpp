@@ -3,6 +3,7 @@
 #include "pak/lzw.h"
 #include "pak/pak.h"
 #include "platform/file_io.h"
+#include "tools/file_bytes/file_bytes.h"
 #include "tools/pak_writer/pak_writer.h"
 
 #include <cerrno>
@@ -155,15 +156,7 @@ bool is_safe_name(const char* name) {
 bool write_new_file(const std::string& path, const uint8_t* bytes, size_t length, bool force) {
     if (force && std::remove(path.c_str()) != 0 && errno != ENOENT)
         return false;
-    FILE* file = file_create_new(path.c_str());
-    if (!file)
-        return false;
-    const bool ok = write_all(file, bytes, length);
-    const int saved = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!ok)
-        errno = saved;
-    return ok && closed;
+    return file_write_bytes(path.c_str(), bytes, length, FileWrite::CreateNew);
 }
 
 // Extracts entry index; false after a message when it is not written.
@@ -273,7 +266,7 @@ bool pack_sources(const std::vector<const char*>& files, PackMethod method,
                 return false;
             }
         }
-        if (!pak_read_source(file, &entry.bytes)) {
+        if (!file_read_bytes(file, &entry.bytes)) {
             std::fprintf(stderr, "vsk: %s: %s\n", file, std::strerror(errno));
             return false;
         }

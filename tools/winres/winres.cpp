@@ -6,17 +6,10 @@
 // The script names the icon and the manifest by the paths given, as windres will open them.
 #include "app/config_dialog.h"
 #include "platform/app_icon.h"
+#include "tools/file_bytes/file_bytes.h"
 #include "tools/winres/rc_writer.h"
 
 #include <cstdio>
-
-static bool write_bytes(const char* path, const void* bytes, size_t size) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -26,8 +19,8 @@ int main(int argc, char** argv) {
     const std::string script = rc_script({&config_dialog_template, &about_dialog_template},
                                          APP_ICON_RESOURCE, argv[2], argv[3]);
     const std::vector<uint8_t> icon = ico_file(app_icon_pixels(), APP_ICON_SIZE);
-    if (!write_bytes(argv[1], script.data(), script.size()) ||
-        !write_bytes(argv[2], icon.data(), icon.size())) {
+    if (!file_write_bytes(argv[1], script.data(), script.size(), FileWrite::Overwrite) ||
+        !file_write_bytes(argv[2], icon.data(), icon.size(), FileWrite::Overwrite)) {
         std::perror("winres");
         return 1;
     }

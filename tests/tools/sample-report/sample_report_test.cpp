@@ -1,8 +1,8 @@
 // The sample report the build writes from its folder: every resource the viewer reads, stored
 // the way the viewer's three read paths expect, with the sizes its screen layout needs, and the
 // same bytes as a fresh run of the report tool on the same folder.
-#include "app/layout.h"
 #include "pak/pak.h"
+#include "resources/report_contents.h"
 #include "tools/draw/typeset.h"
 #include "tools/sample-report/sample.h"
 #include "tools/tarnholm-make/make_build.h"

@@ -71,7 +71,7 @@ void write_fixture(const std::string& folder) {
 
 // Whether (x, y) of the screen lies under a flare, which the frame blends over everything.
 bool under_flare(int x, int y) {
-    for (const FlareSpot& f : FLARE_SPOTS)
+    for (const ScreenPlace& f : FLARE_SPOTS)
         if (x >= f.x && x < f.x + 176 && y >= f.y && y < f.y + 176)
             return true;
     return false;
@@ -210,10 +210,10 @@ TEST_F(MadeReport, VskVerifiesAndListsWhatTheViewerLoads) {
         {"background.tga", "zlib"}, {"loading.tga", "zlib"},     {"music.tga", "zlib"},
         {"credits.tga", "zlib"},    {"instructions.tga", "lzw"}, {SONG_RESOURCES[0], "zlib"},
     };
-    for (const FlareSpot& f : FLARE_SPOTS)
-        expected[f.image] = "zlib";
-    for (const MenuPlace& m : MENU_PLACES)
-        expected[m.highlight] = "zlib";
+    for (const char* flare : FLARE_IMAGES)
+        expected[flare] = "zlib";
+    for (const char* highlight : MENU_HIGHLIGHT_IMAGES)
+        expected[highlight] = "zlib";
     for (int n = 1; n <= REPORT_PAGE_COUNT; ++n)
         expected[page_name(n)] = "lzw";
     for (int n = 1; n <= PHOTO_COUNT; ++n)
