@@ -48,8 +48,9 @@ TEST_P(FileWriteCases, LeaveThePathAsTheyPromise) {
         write_file(path, std::string(c.before));
     errno = 0;
     EXPECT_EQ(write_text(path, "new", c.how), c.written);
-    if (!c.written)
+    if (!c.written) {
         EXPECT_EQ(errno, c.error);
+    }
     EXPECT_EQ(read_file(path), bytes_of(c.after));
     // Nothing else is left in the folder: no temporary file beside the target.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
