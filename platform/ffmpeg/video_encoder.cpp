@@ -279,7 +279,6 @@ bool VideoEncoder::open_audio() {
 
 bool VideoEncoder::open(const VideoSettings& settings) {
     av_log_set_level(AV_LOG_QUIET); // the run reports its own failures, in one line
-    path_ = settings.path;
     if (!video_format_for(settings, &format_, &error_))
         return false;
     int code = avformat_alloc_output_context2(&container_, nullptr, format_.container,
@@ -294,6 +293,7 @@ bool VideoEncoder::open(const VideoSettings& settings) {
     code = avio_open(&container_->pb, settings.path.c_str(), AVIO_FLAG_WRITE);
     if (code < 0)
         return fail("cannot be created", code);
+    file_created_ = true;
     AVDictionary* options = nullptr;
     if (std::strcmp(format_.container, "mp4") == 0 || std::strcmp(format_.container, "mov") == 0)
         av_dict_set(&options, "movflags", "+faststart", 0); // plays while it downloads
@@ -438,10 +438,5 @@ bool VideoEncoder::finish() {
     code = avio_closep(&container_->pb);
     if (code < 0)
         return fail("cannot be finished", code);
-    finished_ = true;
     return true;
-}
-
-int64_t VideoEncoder::bytes_written() const {
-    return container_ && container_->pb ? avio_tell(container_->pb) : 0;
 }

@@ -32,7 +32,7 @@ bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::s
 class VideoEncoder {
 public:
     VideoEncoder() = default;
-    ~VideoEncoder(); // closes the file as it is, unfinished, if finish() was not reached
+    ~VideoEncoder(); // closes the file as it is, unfinished where finish() was not reached
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
@@ -49,8 +49,8 @@ public:
     const std::string& error() const { return error_; }
     const std::string& description() const { return format_.description; }
     int64_t frames_written() const { return frames_; }
-    // The file's size so far in bytes (what the muxer has handed to the file).
-    int64_t bytes_written() const;
+    // Whether open() got as far as creating the file.
+    bool file_created() const { return file_created_; }
 
 private:
     bool fail(const char* what, int code);
@@ -62,7 +62,6 @@ private:
     bool flush_samples(bool last);
 
     VideoFormat format_;
-    std::string path_;
     std::string error_;
     AVFormatContext* container_ = nullptr;
     AVCodecContext* video_ = nullptr;
@@ -79,6 +78,6 @@ private:
     std::vector<int16_t> waiting_; // samples not yet a whole audio frame, interleaved
     int64_t frames_ = 0;
     int64_t samples_ = 0; // samples handed to the audio encoder
+    bool file_created_ = false;
     bool header_written_ = false;
-    bool finished_ = false;
 };

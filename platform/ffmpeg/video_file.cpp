@@ -171,6 +171,8 @@ bool video_begin(const VideoSettings& settings, std::string* reason) {
     v->music = fmod_make_samples(VIDEO_SAMPLE_RATE);
     if (!v->encoder.open(settings)) {
         *reason = shown_path(settings.path) + ": " + v->encoder.error();
+        if (v->encoder.file_created())
+            *reason += "; the partial file " + shown_path(settings.path) + " is left as it is";
         return false;
     }
     v->target = std::make_unique<VideoTarget>(v->encoder, *v->music, v->clock, v->progress);
