@@ -14,6 +14,7 @@
 struct TimedKey {
     int64_t ms; // when it is due
     int code;   // its virtual-key code
+    bool operator==(const TimedKey&) const = default;
 };
 
 // The keys of a list's text; false with the reason ("line 3: ..."), one line, in *error.

@@ -43,16 +43,18 @@ static std::vector<int> tour_pictures() {
     return shown;
 }
 
-// Right presses from entry from to entry to, stepping as the gallery does; 0 when it never gets
-// there.
-static int gallery_steps(int from, int to) {
-    int at = from;
-    for (int steps = 0; steps < GALLERY_SIZE; ++steps) {
-        if (at == to)
-            return steps;
+// Presses of Right (or Left, where that way is shorter) from entry from to entry to, stepping as
+// the gallery does; none when it never gets there.
+static std::vector<int> gallery_walk(int from, int to) {
+    int forward = 0, backward = 0;
+    for (int at = from; at != to && forward <= GALLERY_SIZE; ++forward)
         at = gallery_step(at, false);
-    }
-    return 0;
+    for (int at = from; at != to && backward <= GALLERY_SIZE; ++backward)
+        at = gallery_step(at, true);
+    if (forward > GALLERY_SIZE && backward > GALLERY_SIZE)
+        return {};
+    return forward <= backward ? std::vector<int>(forward, KEY_RIGHT)
+                               : std::vector<int>(backward, KEY_LEFT);
 }
 
 std::vector<int> tour_keys_to(int section, int index) {
@@ -70,12 +72,13 @@ std::vector<int> tour_keys_to(int section, int index) {
         keys.push_back(KEY_DOWN);
     for (; at > section; --at)
         keys.push_back(KEY_UP);
-    int rights = 0;
-    if (section == SECTION_REPORT)
-        rights = (index - report_current_page() + REPORT_PAGE_COUNT) % REPORT_PAGE_COUNT;
-    else if (section == SECTION_PICTURES)
-        rights = gallery_steps(gallery_current_index(), index);
-    keys.insert(keys.end(), rights, KEY_RIGHT);
+    if (section == SECTION_REPORT) {
+        const int rights = (index - report_current_page() + REPORT_PAGE_COUNT) % REPORT_PAGE_COUNT;
+        keys.insert(keys.end(), rights, KEY_RIGHT);
+    } else if (section == SECTION_PICTURES) {
+        const std::vector<int> walk = gallery_walk(gallery_current_index(), index);
+        keys.insert(keys.end(), walk.begin(), walk.end());
+    }
     return keys;
 }
 

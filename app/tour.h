@@ -66,6 +66,6 @@ private:
 
 // The keys that lead from the viewer's state now to section's entry index (a report page, a
 // gallery entry; ignored elsewhere): Enter off the instructions, Up or Down to the section,
-// Right to the page or picture. What the main loop's key handling makes of each is what the
-// reader would see.
+// Right to the page, Right or Left (the shorter way) to the picture. What the main loop's key
+// handling makes of each is what the reader would see.
 std::vector<int> tour_keys_to(int section, int index);

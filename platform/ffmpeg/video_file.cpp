@@ -101,11 +101,12 @@ bool folder_takes(const std::string& path, std::string* reason) {
     fs::path folder = file.parent_path();
     if (folder.empty())
         folder = ".";
-    if (!fs::is_directory(folder, error)) {
+    const fs::file_status status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found || (!error && !fs::is_directory(status))) {
         *reason = shown_path(folder.string()) + ": no such folder";
         return false;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (error || access(folder.c_str(), W_OK | X_OK) != 0) {
         *reason = shown_path(folder.string()) + ": cannot be written";
         return false;
     }
