@@ -434,7 +434,7 @@ static bool enter_folder(const std::string& folder) {
 }
 
 // Shows the report, walking through it by itself when asked.
-static int run_viewer(const StartPlan& plan) {
+static int cmdline_run_viewer(const StartPlan& plan) {
     if (plan.tour_ms == 0)
         return WinMain(nullptr, nullptr, nullptr, 0);
     Tour tour(plan.tour_ms, false);
@@ -462,7 +462,7 @@ int cmdline_run(const std::vector<std::string>& args, const std::string& program
     start_archive = plan.archive;
     if (plan.action == StartAction::Capture)
         return capture_run(plan.capture);
-    return run_viewer(plan);
+    return cmdline_run_viewer(plan);
 }
 
 const char* cmdline_archive_name() {

@@ -15,11 +15,27 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
 
 constexpr int ENCODER_THREADS = 2;
+
+// Adds the time from its making to its end to a sum of seconds.
+class Stopwatch {
+public:
+    explicit Stopwatch(double* sum) : sum_(sum), start_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() {
+        *sum_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    double* sum_;
+    std::chrono::steady_clock::time_point start_;
+};
 constexpr int64_t AAC_BITRATE = 192000;
 constexpr int64_t OTHER_AUDIO_BITRATE = 160000;
 
@@ -373,8 +389,12 @@ bool VideoEncoder::write_frame(const uint32_t* pixels, int source_width, int sou
     }
     const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
     const int source_lines[1] = {source_width * 4};
-    sws_scale(scaler_, source, source_lines, 0, source_height, planes, picture_->linesize);
+    {
+        Stopwatch converting(&converting_);
+        sws_scale(scaler_, source, source_lines, 0, source_height, planes, picture_->linesize);
+    }
     picture_->pts = frames_;
+    Stopwatch encoding(&encoding_);
     if (!encode(video_, video_stream_, picture_))
         return false;
     ++frames_;
@@ -395,7 +415,10 @@ bool VideoEncoder::flush_samples(bool last) {
             return fail("cannot make a sound frame", code);
         const bool small_last = audio_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
         const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(waiting_.data() + 2 * used)};
-        code = swr_convert(resampler_, sound_->data, frame_size, in, count);
+        {
+            Stopwatch converting(&converting_);
+            code = swr_convert(resampler_, sound_->data, frame_size, in, count);
+        }
         if (code < 0)
             return fail("cannot convert the sound", code);
         if (count < frame_size && !small_last) {
@@ -405,7 +428,11 @@ bool VideoEncoder::flush_samples(bool last) {
         }
         sound_->nb_samples = count;
         sound_->pts = samples_;
-        const bool ok = encode(audio_, audio_stream_, sound_);
+        bool ok = false;
+        {
+            Stopwatch encoding(&encoding_);
+            ok = encode(audio_, audio_stream_, sound_);
+        }
         sound_->nb_samples = frame_size;
         if (!ok)
             return false;
@@ -428,6 +455,7 @@ bool VideoEncoder::write_samples(const int16_t* samples, int frames) {
 bool VideoEncoder::finish() {
     if (!error_.empty() || !header_written_)
         return false;
+    Stopwatch encoding(&encoding_);
     if (audio_ && (!flush_samples(true) || !encode(audio_, audio_stream_, nullptr)))
         return false;
     if (!encode(video_, video_stream_, nullptr))

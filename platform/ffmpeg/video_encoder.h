@@ -49,6 +49,10 @@ public:
     const std::string& error() const { return error_; }
     const std::string& description() const { return format_.description; }
     int64_t frames_written() const { return frames_; }
+    // Seconds spent so far converting (and scaling) frames and samples, and encoding and
+    // writing them.
+    double converting_seconds() const { return converting_; }
+    double encoding_seconds() const { return encoding_; }
     // Whether open() got as far as creating the file.
     bool file_created() const { return file_created_; }
 
@@ -76,6 +80,7 @@ private:
     int scaler_width_ = 0, scaler_height_ = 0; // the source size the scaler was made for
     int place_x_ = 0, place_y_ = 0, place_w_ = 0, place_h_ = 0; // the frame on the video's
     std::vector<int16_t> waiting_; // samples not yet a whole audio frame, interleaved
+    double converting_ = 0, encoding_ = 0;
     int64_t frames_ = 0;
     int64_t samples_ = 0; // samples handed to the audio encoder
     bool file_created_ = false;

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,11 @@ std::string shown_path(const std::string& path) {
     return "'" + shown + "'";
 }
 
+double seconds(std::chrono::steady_clock::time_point from,
+               std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 // Frames into the encoder, each with the music of its span; the clock moves on a frame.
 class VideoTarget final : public ConsoleTarget {
 public:
@@ -54,9 +60,13 @@ public:
     void open(int, int) override {}
 
     void present(const PixelSurface& frame) override {
+        const auto arrived = std::chrono::steady_clock::now();
+        if (clock_.frames() > 0) // the first frame comes after start-up's loads
+            composing_seconds += seconds(last_left_, arrived);
         if (stop_asked)
             throw ptc::DynamicError("quit");
         music_.mix(samples_, SAMPLES_PER_FRAME);
+        music_seconds += seconds(arrived, std::chrono::steady_clock::now());
         if (!encoder_.write_frame(frame.pixels(), frame.width(), frame.height()) ||
             !encoder_.write_samples(samples_, SAMPLES_PER_FRAME)) {
             failed = true;
@@ -64,9 +74,12 @@ public:
         }
         clock_.advance();
         progress_.update(clock_.frames());
+        last_left_ = std::chrono::steady_clock::now();
     }
 
-    bool failed = false; // the encoder could not go on
+    bool failed = false;          // the encoder could not go on
+    double composing_seconds = 0; // between presents: the main loop's work
+    double music_seconds = 0;     // rendering the music
 
 private:
     VideoEncoder& encoder_;
@@ -74,6 +87,7 @@ private:
     FrameClock& clock_;
     VideoProgress& progress_;
     int16_t samples_[2 * SAMPLES_PER_FRAME];
+    std::chrono::steady_clock::time_point last_left_;
 };
 
 // What a begun video holds.
@@ -155,6 +169,24 @@ std::string size_text(const std::string& path) {
     return text;
 }
 
+// How fast the run went and where its time went, in shares of the four stages.
+std::string time_spent(const Video& v) {
+    const double stages[4] = {v.target->composing_seconds, v.target->music_seconds,
+                              v.encoder.converting_seconds(), v.encoder.encoding_seconds()};
+    double total = 0;
+    for (double s : stages)
+        total += s;
+    if (total <= 0)
+        total = 1;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.1fx real time; composing %.0f %%, music %.0f %%, colour conversion %.0f %%, "
+                  "encoding %.0f %%",
+                  v.progress.speed(), 100 * stages[0] / total, 100 * stages[1] / total,
+                  100 * stages[2] / total, 100 * stages[3] / total);
+    return text;
+}
+
 } // namespace
 
 bool video_check(const VideoSettings& settings, std::string* reason) {
@@ -210,8 +242,6 @@ VideoEnd video_end(std::string* summary) {
         *summary = "stopped: " + name + " holds the first " + held;
         return VideoEnd::Interrupted;
     }
-    char speed[48];
-    std::snprintf(speed, sizeof speed, " (%.1fx real time)", v->progress.speed());
-    *summary = "wrote " + name + ": " + held + speed;
+    *summary = "wrote " + name + ": " + held + " (" + time_spent(*v) + ")";
     return VideoEnd::Finished;
 }
