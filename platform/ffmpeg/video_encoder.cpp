@@ -120,13 +120,15 @@ std::string extension_of(const std::string& path) {
 }
 
 // Settings of the encoders beyond their defaults: two threads each; VP9 at a constant
-// quality (its default is a low bit rate) and a speed that keeps up.
+// quality (its default is a low bit rate) and at its real-time speed (its default makes a
+// minute of video in several); FFV1 in slices.
 void tune(AVCodecContext* codec) {
     codec->thread_count = ENCODER_THREADS;
     if (codec->codec_id == AV_CODEC_ID_VP9) {
         codec->bit_rate = 0;
         av_opt_set_int(codec->priv_data, "crf", 32, 0);
-        av_opt_set_int(codec->priv_data, "cpu-used", 5, 0);
+        av_opt_set_int(codec->priv_data, "cpu-used", 8, 0);
+        av_opt_set(codec->priv_data, "deadline", "realtime", 0);
         av_opt_set_int(codec->priv_data, "row-mt", 1, 0);
     }
     if (codec->codec_id == AV_CODEC_ID_FFV1) {

@@ -11,7 +11,9 @@
 #   - the same tour at --size 1280x720: the frame scaled to fit between black bars;
 #   - an H.264 video: ffprobe's account, and every frame decodes without an error;
 #   - Ctrl+C in the middle of a longer one: status 130 and a file that plays;
-#   - a full disk (a file name leading to /dev/full): status 1, one line naming the partial file.
+#   - a full disk (a file name leading to /dev/full): status 1, one line naming the partial file;
+#   - bad input (an archive that is none, an unknown extension, a missing key list): status 2,
+#     one line, no file.
 # Usage: capture_test.sh <tarnholm> <e2e_expect> <tarnholm-make> <vsk> <sample data.vsk>
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -89,6 +91,18 @@ extract_chosen() {
     ffmpeg -v error -i "$video" -vf "select=${select#+}" -fps_mode passthrough -pix_fmt rgb24 \
         "$work/$name-%02d.ppm" || e2e_fail "ffmpeg cannot take the chosen frames of $video"
 }
+
+# --- Bad input: refused before any work ---------------------------------------------------
+printf 'not an archive at all, but long enough to be read as one' >"$work/bad.vsk"
+for args in "--capture bad.mp4 bad.vsk" "--capture bad.xyz $archive" \
+    "--capture bad.mp4 --keys missing.txt $archive"; do
+    # shellcheck disable=SC2086 # the words of args
+    capture bad --capture ${args#--capture }
+    [ "$STATUS" -eq 2 ] || e2e_fail "tarnholm $args ended with $STATUS, not 2"
+    [ "$(wc -l <"$work/bad.err")" -eq 1 ] || e2e_fail "tarnholm $args said: $(cat "$work/bad.err")"
+    [ ! -e "$work/bad.mp4" ] && [ ! -e "$work/bad.xyz" ] || e2e_fail "tarnholm $args made a file"
+    e2e_log "tarnholm $args: $(cat "$work/bad.err")"
+done
 
 # --- The lossless video --------------------------------------------------------------------
 capture lossless --capture lossless.mkv --lossless --tour=0.1 "$archive"
