@@ -50,10 +50,12 @@ protected:
     void expect_shows(int64_t ms, int section, int index) {
         const Shown& s = at_ms(ms);
         EXPECT_EQ(s.section, section) << ms << " ms";
-        if (section == SECTION_REPORT)
+        if (section == SECTION_REPORT) {
             EXPECT_EQ(s.page, index) << ms << " ms";
-        if (section == SECTION_PICTURES)
+        }
+        if (section == SECTION_PICTURES) {
             EXPECT_EQ(s.picture, index) << ms << " ms";
+        }
     }
 
     FrameClock clock{60};
@@ -86,8 +88,9 @@ TEST_F(TourTest, OnePassShowsEachStopInTurnAndEndsWithEscape) {
     EXPECT_TRUE(main_loop_quit_requested());
     // The tour's keys came one a frame through the main loop: the pages turned one by one.
     for (size_t k = 1; k < shown.size(); ++k)
-        if (shown[k].section == SECTION_REPORT && shown[k - 1].section == SECTION_REPORT)
+        if (shown[k].section == SECTION_REPORT && shown[k - 1].section == SECTION_REPORT) {
             EXPECT_LE(shown[k].page - shown[k - 1].page, 1) << "frame " << k;
+        }
 }
 
 TEST_F(TourTest, RoundAndRoundItComesBackToTheFirstPage) {
