@@ -413,19 +413,25 @@ void DisplayConsole::update() {
     c.check_usable();
     if (c.target) {
         c.present_to_target();
-    } else {
-        if (c.renderer)
-            c.present_with_renderer();
-        else
-            c.present_to_window_surface();
-        window_wait_for_host();
-        c.last_present = SDL_GetPerformanceCounter();
-        c.take_events();
-        c.hide_idle_cursor();
+        c.after_present();
+        return;
     }
+    if (c.renderer)
+        c.present_with_renderer();
+    else
+        c.present_to_window_surface();
+    window_wait_for_host();
+    c.last_present = SDL_GetPerformanceCounter();
+    c.take_events();
+    c.hide_idle_cursor();
+    c.after_present();
+}
+
+// Whoever waits for a presented frame: the key source, then the frame observer.
+void DisplayConsoleImpl::after_present() {
     ptc_queue_source_key();
     if (frame_observer)
-        frame_observer(*c.pixels, frame_observer_context);
+        frame_observer(*pixels, frame_observer_context);
 }
 
 bool DisplayConsole::key() {

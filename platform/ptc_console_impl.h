@@ -55,6 +55,7 @@ struct DisplayConsoleImpl {
     // A console without a window (ptc_target.cpp).
     void open_on_target(int width, int height, const PixelFormat& format);
     void present_to_target();
+    void after_present();
 
     // ptc_input.cpp
     void take_events();
