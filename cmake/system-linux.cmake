@@ -5,7 +5,7 @@
 #   TARNHOLM_TEST_RULES        the tests' file for this system: GoogleTest, the runner, and
 #                              which tests are built
 # and where it applies, TARNHOLM_BUILD_STB: no compiled stb library is at hand.
-set(TARNHOLM_PLATFORM_FOLDERS posix dialog_manager linux)
+set(TARNHOLM_PLATFORM_FOLDERS posix dialog_manager linux ffmpeg)
 set(TARNHOLM_TOOLS file_bytes imagefile pak_writer xm draw vsk tarnholm-make sample-report winres)
 set(TARNHOLM_SYSTEM_FOLDERS packaging/desktop packaging/debian)
 set(TARNHOLM_TEST_RULES ${PROJECT_SOURCE_DIR}/tests/linux.cmake)

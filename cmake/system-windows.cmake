@@ -1,7 +1,7 @@
 # What the Windows build (mingw-w64, cmake/toolchain-mingw-w64.cmake) builds (the settings are
 # named in cmake/system-linux.cmake). The sample report's generator and tarnholm-make typeset
 # with FreeType and are built on Linux only; the zip takes the Linux build's sample report.
-set(TARNHOLM_PLATFORM_FOLDERS windows)
+set(TARNHOLM_PLATFORM_FOLDERS windows no_ffmpeg)
 set(TARNHOLM_TOOLS file_bytes imagefile pak_writer xm vsk winres)
 # Debian ships stb's compiled part for Linux only: tools/imagefile compiles the piece it uses.
 set(TARNHOLM_BUILD_STB ON)

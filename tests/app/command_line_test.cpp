@@ -227,7 +227,10 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
         {"a folder with data.vsk", {"../folder"}, {FOLDER, START_ARCHIVE}, 0, "", "", &FOLDER, {}},
         {"a folder with only data/", {"@/loose/"}, {LOOSE}, 0, "", "", &LOOSE, {"loose/data.vsk"}},
         // Answers on standard output.
-        {"--help", {"--help"}, {}, 0, "Usage: tarnholm [REPORT]\n", "", nullptr, {}},
+        {"--help", {"--help"}, {}, 0, "Usage: tarnholm [--tour[=SECONDS]] [REPORT]\n", "", nullptr,
+         {}},
+        {"--help names the options", {"--help"}, {}, 0, "\n  --capture OUT     makes a video",
+         "", nullptr, {}},
         {"--help names the installed report", {"--help"}, {}, 0,
          "installed with the program: @/prefix/share/tarnholm\n", "", nullptr, {}},
         {"--help, the program's folder unknown", {"--help"}, {}, 0,
@@ -255,6 +258,65 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          "one argument at most, but '--version' is a second", nullptr, {}},
         {"a line break in a REPORT", {"two\nlines"}, {}, 2, "",
          "'two?lines': no such file or folder", nullptr, {}},
+        // The tour: the reader's first key (Right here) takes over and acts as usual.
+        {"--tour", {"--tour", "../party/party.vsk"}, {PARTY}, 0, "", "", &PARTY, {}},
+        {"--tour=SECONDS", {"--tour=2.5", "--", "../party/party.vsk"}, {PARTY}, 0, "", "", &PARTY,
+         {}},
+        {"--tour 8 names the REPORT 8", {"--tour", "8"}, {}, 2, "",
+         "tarnholm: '8': no such file or folder\n", nullptr, {}},
+        {"--tour= without seconds", {"--tour="}, {}, 2, "",
+         "--tour=SECONDS takes a number of seconds from 0.1 to 3600, not ''", nullptr, {}},
+        {"--tour=abc", {"--tour=abc"}, {}, 2, "", "from 0.1 to 3600, not 'abc'", nullptr, {}},
+        {"--tour=0.05, too short", {"--tour=0.05"}, {}, 2, "", "not '0.05'", nullptr, {}},
+        {"--tour=3601, too long", {"--tour=3601"}, {}, 2, "", "not '3601'", nullptr, {}},
+        {"--tour twice", {"--tour", "--tour=3"}, {}, 2, "",
+         "tarnholm: '--tour' is given twice (tarnholm --help shows the usage)\n", nullptr, {}},
+        {"--help=x", {"--help=x"}, {}, 2, "", "'--help' takes no value", nullptr, {}},
+        // The capture's options: refused before any work, without creating anything.
+        {"--capture without a file", {"--capture"}, {}, 2, "",
+         "'--capture' needs a video file's name", nullptr, {}},
+        {"--capture= without a file", {"--capture="}, {}, 2, "",
+         "'--capture' needs a video file's name", nullptr, {}},
+        {"--keys without --capture", {"--keys", "keys.txt"}, {}, 2, "",
+         "--keys goes with --capture", nullptr, {}},
+        {"--size without --capture", {"--size=1920x1080"}, {}, 2, "",
+         "--size goes with --capture", nullptr, {}},
+        {"--lossless without --capture", {"--lossless"}, {}, 2, "",
+         "--lossless goes with --capture", nullptr, {}},
+        {"--lossless=yes", {"--capture", "a.mkv", "--lossless=yes"}, {}, 2, "",
+         "'--lossless' takes no value", nullptr, {}},
+        {"--tour with --keys", {"--capture", "a.mp4", "--tour", "--keys=k.txt"}, {}, 2, "",
+         "--tour and --keys exclude each other", nullptr, {}},
+        {"--capture twice", {"--capture", "a.mp4", "--capture=b.mp4"}, {}, 2, "",
+         "'--capture' is given twice", nullptr, {}},
+        {"an odd --size", {"--capture", "a.mp4", "--size", "1919x1080"}, {}, 2, "",
+         "--size takes WIDTHxHEIGHT in even numbers from 320x240 to 7680x4320, not '1919x1080'",
+         nullptr, {}},
+        {"a --size too small", {"--capture", "a.mp4", "--size=318x240"}, {}, 2, "",
+         "not '318x240'", nullptr, {}},
+        {"a --size too large", {"--capture", "a.mp4", "--size=7682x4320"}, {}, 2, "",
+         "not '7682x4320'", nullptr, {}},
+        {"a --size that is no size", {"--capture", "a.mp4", "--size=big"}, {}, 2, "",
+         "not 'big'", nullptr, {}},
+        {"--capture with a REPORT that is not there", {"--capture", "a.mp4", "missing.vsk"}, {},
+         2, "", "'missing.vsk': no such file or folder", nullptr, {}},
+        {"an extension FFmpeg does not know", {"--capture", "a.xyz"}, {}, 2, "",
+         "/start/a.xyz': FFmpeg knows no file ending in '.xyz'", nullptr, {}},
+        {"a name without an extension", {"--capture", "video"}, {}, 2, "",
+         "/start/video': a video file's name ends in its kind, such as .mp4, .mkv or .webm",
+         nullptr, {}},
+        {"an extension of no video file", {"--capture", "a.png"}, {}, 2, "",
+         "/start/a.png': '.png' is not a video file", nullptr, {}},
+        {"--lossless into MP4", {"--capture", "a.mp4", "--lossless"}, {}, 2, "",
+         "--lossless writes Matroska: the file's name ends in .mkv, not in '.mp4'", nullptr, {}},
+        {"a folder that is not there", {"--capture", "nowhere/a.mp4"}, {}, 2, "",
+         "/start/nowhere': no such folder", nullptr, {}},
+        {"a video file that is a folder", {"--capture", "../folder.mkv"}, {{"folder.mkv", ""}}, 2,
+         "", "/folder.mkv': is a folder", nullptr, {}},
+        {"a key list that is not there", {"--capture", "a.mp4", "--keys", "keys.txt"}, {}, 2, "",
+         "/start/keys.txt': cannot be read", nullptr, {}},
+        {"a key list that is a folder", {"--capture", "a.mp4", "--keys", "../folder"}, {FOLDER},
+         2, "", "/folder': cannot be read", nullptr, {}},
     };
     // clang-format on
     int number = 0;
@@ -263,7 +325,8 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
 }
 
 // What the user may not read is refused before anything is shown. Root reads everything, so
-// these run as the user nobody.
+// these run as the user nobody. The capture's cases open the temporary folder's way for nobody
+// (".." of the case's folder), so that the mode of the path itself is what refuses.
 TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
     // clang-format off
     const Case cases[] = {
@@ -275,6 +338,15 @@ TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
          "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder", 0644}}},
         {"a folder whose archive nobody may read", {"../folder"}, {FOLDER}, 2, "",
          "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder/data.vsk", 0200}}},
+        {"a video into a folder nobody may write", {"--capture", "../prefix/bin/a.mp4"}, {}, 2,
+         "", "/prefix/bin': cannot be written", nullptr, {}, true,
+         {{"..", 0711}, {"prefix/bin", 0555}}},
+        {"a video file nobody may write", {"--capture", "../folder/data.mkv", "../party/party.vsk"},
+         {FOLDER, PARTY, {"folder", "data.mkv"}}, 2, "", "/folder/data.mkv': cannot be written",
+         nullptr, {}, true, {{"..", 0711}, {"folder", 0777}, {"folder/data.mkv", 0444}}},
+        {"a key list nobody may read", {"--capture", "a.mp4", "--keys", "../party/party.vsk"},
+         {PARTY}, 2, "", "/party/party.vsk': cannot be read", nullptr, {}, true,
+         {{"..", 0711}, {"party/party.vsk", 0200}}},
     };
     // clang-format on
     int number = 0;

@@ -308,7 +308,7 @@ protected:
         const size_t frame = self->frames.size() - 1;
         if (frame == 3) {
             std::vector<int16_t> sound(2 * 4410);
-            fmod_mix(sound.data(), 4410);
+            fmod_openmpt_backend().mix(sound.data(), 4410);
             self->song_heard =
                 std::any_of(sound.begin(), sound.end(), [](int16_t s) { return s != 0; });
             self->song_loaded = songs_loaded(1);
