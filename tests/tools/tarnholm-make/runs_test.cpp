@@ -40,7 +40,7 @@ RunResult make(const std::string& folder, const std::string& output = "") {
     FILE* out = open_memstream(&progress, &progress_size);
     FILE* err = open_memstream(&messages, &messages_size);
     RunResult result;
-    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR}, out, err);
+    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR, "", false}, out, err);
     std::fclose(out);
     std::fclose(err);
     result.progress = progress;
