@@ -243,17 +243,32 @@ struct PngHeader {
     uint32_t width = 0, height = 0;
     int depth = 0, colour = 0;
     bool interlaced = false;
+    bool transparent_colour = false; // a tRNS chunk, which gives the picture an alpha channel
 };
 
 uint32_t big_endian_32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
+// Whether a tRNS chunk comes before the first IDAT, walking the chunks' lengths only.
+bool has_transparency(const std::vector<uint8_t>& b) {
+    for (size_t at = 8; at + 8 <= b.size();) {
+        const uint32_t length = big_endian_32(&b[at]);
+        if (std::memcmp(&b[at + 4], "tRNS", 4) == 0)
+            return true;
+        if (std::memcmp(&b[at + 4], "IDAT", 4) == 0 || length > b.size() - at - 8)
+            return false;
+        at += 12 + length;
+    }
+    return false;
+}
+
 // The IHDR chunk that follows the signature; false when it is missing or out of range.
 bool png_header(const std::vector<uint8_t>& b, PngHeader* header) {
     if (b.size() < 33 || big_endian_32(&b[8]) != 13 || std::memcmp(&b[12], "IHDR", 4) != 0)
         return false;
-    *header = {big_endian_32(&b[16]), big_endian_32(&b[20]), b[24], b[25], b[28] != 0};
+    *header = {big_endian_32(&b[16]), big_endian_32(&b[20]), b[24], b[25], b[28] != 0,
+               has_transparency(b)};
     const bool sized = header->width > 0 && header->height > 0 && header->width <= INT32_MAX &&
                        header->height <= INT32_MAX;
     const int d = header->depth;
@@ -268,22 +283,25 @@ int png_channels(const PngHeader& header) {
     return header.colour == 0 || header.colour == 4 ? 1 : 3;
 }
 
-// What stb_image takes: the inflated rows and the picture made from them, both at the file's
-// own depth and channels (a palette becomes four, a transparent colour adds one); a picture
-// stored interlaced has its seven passes besides. Converting to 8-bit pixels and copying them
-// out takes less than that at every step.
-uint64_t png_memory(const PngHeader& header) {
-    const int samples[] = {1, 0, 3, 1, 2, 0, 4};
-    const int stored = samples[header.colour];
-    const int expanded = header.colour == 3                         ? 4
-                         : header.colour == 0 || header.colour == 2 ? stored + 1
-                                                                    : stored;
+// What stb_image takes, step by step, of which the largest counts: the IDAT chunks gathered
+// (growing by doubling), then the inflated rows and the picture made from them at the file's
+// own depth and channels (a palette becomes three or four, a transparent colour adds an alpha
+// channel; an interlaced picture has a pass besides); then that picture and its 8-bit form;
+// then the 8-bit picture and the one with the channels asked for; then that and its copy
+// here, or its turned copy.
+uint64_t png_memory(const PngHeader& header, size_t file_bytes) {
+    constexpr int SAMPLES[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+    const int stored = SAMPLES[header.colour];
+    const int expanded =
+        (header.colour == 3 ? 3 : stored) + (header.transparent_colour && stored < 4 ? 1 : 0);
     const uint64_t pixels = uint64_t{header.width} * header.height;
-    const uint64_t row_bytes = (uint64_t{header.width} * stored * header.depth + 7) / 8 + 1;
+    const uint64_t rows =
+        ((uint64_t{header.width} * stored * header.depth + 7) / 8 + 1) * header.height;
     const uint64_t picture = pixels * expanded * (header.depth == 16 ? 2 : 1);
-    const uint64_t rows = row_bytes * header.height;
-    return rows + picture * (header.interlaced ? 2 : 1) + pixels * png_channels(header) +
-           MEMORY_MARGIN;
+    const uint64_t bytes8 = pixels * expanded, wanted = pixels * png_channels(header);
+    const uint64_t inflating = rows + picture + (header.interlaced ? picture / 2 : 0);
+    const uint64_t steps = std::max({inflating, picture + bytes8, bytes8 + wanted, 2 * wanted});
+    return 2 * uint64_t{file_bytes} + steps + MEMORY_MARGIN;
 }
 
 bool png_probe(const std::vector<uint8_t>& bytes, ImageProbe* probe, PngHeader* header,
@@ -293,7 +311,7 @@ bool png_probe(const std::vector<uint8_t>& bytes, ImageProbe* probe, PngHeader* 
         return false;
     }
     *probe = {static_cast<int>(header->width), static_cast<int>(header->height),
-              png_memory(*header)};
+              png_memory(*header, bytes.size())};
     return !too_large(header->width, header->height, why) && !too_hungry(*probe, why);
 }
 
