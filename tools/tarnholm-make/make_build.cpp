@@ -10,6 +10,7 @@
 #include "tools/tarnholm-make/make_pages.h"
 #include "tools/tarnholm-make/make_photos.h"
 #include "tools/tarnholm-make/make_sections.h"
+#include "tools/tarnholm-make/make_sheet.h"
 #include "tools/tarnholm-make/make_songs.h"
 #include "tools/tarnholm-make/make_text.h"
 
@@ -412,7 +413,25 @@ private:
     bool make_sheet(std::vector<uint8_t>* sheet) {
         if (!sheet)
             return true;
-        return true;
+        input_ = request_.sheet;
+        work_ = "draw it";
+        SheetLabels labels;
+        const int written = static_cast<int>(report_.pages.size());
+        for (int n = 1; n <= REPORT_PAGE_COUNT; ++n)
+            labels.pages.push_back(std::to_string(n) + " \u00b7 " +
+                                   (n <= written ? report_.pages[static_cast<size_t>(n - 1)].heading
+                                    : n == written + 1 ? "the closing page"
+                                                       : "blank"));
+        labels.pages.push_back("credits");
+        labels.pages.push_back("music");
+        for (int n = 1; n <= GALLERY_SIZE; ++n) {
+            const size_t i = static_cast<size_t>(n - 1);
+            labels.places.push_back(std::to_string(n) + " \u00b7 " +
+                                    (i < photo_names_.size()
+                                         ? photo_names_[i].substr(photo_names_[i].find('/') + 1)
+                                         : "empty"));
+        }
+        return sheet_make(entries_, labels, sheet, error_);
     }
 
     const MakeRequest& request_;

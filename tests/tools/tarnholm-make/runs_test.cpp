@@ -37,14 +37,15 @@ struct RunResult {
     std::string messages;
 };
 
-RunResult make(const std::string& folder, const std::string& output = "", bool dry_run = false) {
+RunResult make(const std::string& folder, const std::string& output = "", bool dry_run = false,
+               const std::string& sheet = "") {
     char* progress = nullptr;
     char* messages = nullptr;
     size_t progress_size = 0, messages_size = 0;
     FILE* out = open_memstream(&progress, &progress_size);
     FILE* err = open_memstream(&messages, &messages_size);
     RunResult result;
-    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR, "", dry_run}, out, err);
+    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR, sheet, dry_run}, out, err);
     std::fclose(out);
     std::fclose(err);
     result.progress = progress;
@@ -351,6 +352,26 @@ TEST(MakeOutput, ThroughALinkWithItsModeKeptAndAFolderRefusedFirst) {
         EXPECT_EQ(run.messages, "tarnholm-make: " + r.target + r.message + "\n");
         EXPECT_EQ(run.progress, "") << "the folder was read before the target was checked";
     }
+}
+
+TEST(MakeOutput, ADryRunWritesOnlyTheSheetAndASheetThatCannotBeWrittenIsRefusedFirst) {
+    TempDir dir, out;
+    write_good_folder(dir.path());
+    const RunResult dry = make(dir.path(), "", true, out.file("sheet.png"));
+    ASSERT_EQ(dry.status, 0) << dry.messages;
+    EXPECT_FALSE(fs::exists(dir.file("data.vsk")));
+    const std::vector<uint8_t> png = read_file(out.file("sheet.png"));
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_NE(dry.progress.find("checked   no archive written (--dry-run): "), std::string::npos)
+        << dry.progress;
+
+    const RunResult refused = make(dir.path(), "", false, out.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.messages,
+              "tarnholm-make: " + out.path() + ": cannot replace a folder (Is a directory)\n");
+    EXPECT_EQ(refused.progress, "");
+    EXPECT_FALSE(fs::exists(dir.file("data.vsk")));
 }
 
 // A run as nobody, whose failure line must be the expected one.
