@@ -237,6 +237,15 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
         {"photos: keep with a PNG",
          [](Folders f, Folders) { put(f, "report.txt", "title: T\nphotos: keep\n# One\n"); },
          "{F}/photos/b.png: not a JPEG, and 'photos: keep' stores the files as they are", false},
+        {"photos: keep with a JPEG cut short, checked at an eighth of its size",
+         [](Folders f, Folders) {
+             put(f, "report.txt", "title: T\nphotos: keep\n# One\n");
+             fs::remove(f + "/photos/b.png");
+             std::vector<uint8_t> jpeg = marked_jpeg(1600, 1200);
+             jpeg.resize(jpeg.size() * 3 / 4);
+             put(f, "photos/a.jpg", jpeg);
+         },
+         "{F}/photos/a.jpg: a damaged JPEG (Premature end of JPEG file)", false},
         // Text and names.
         {"credits.txt in Latin-1",
          [](Folders f, Folders) {
