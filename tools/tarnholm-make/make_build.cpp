@@ -250,25 +250,24 @@ private:
                 // at an eighth of its size reads every byte of it all the same.
                 if (bytes.size() < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
                     return failed + "not a JPEG, and 'photos: keep' stores the files as they are";
-                if (!decode_photo(bytes, 1, 1, decoding, nullptr, &why))
+                if (!decode_photo(bytes, 1, 1, decoding, nullptr, nullptr, &why))
                     return failed + why;
                 *jpeg = std::move(bytes);
                 return "";
             }
-            if (!decode_photo(bytes, CONTENT_WIDTH, CONTENT_HEIGHT, decoding, &band, &why))
+            if (!decode_photo(bytes, CONTENT_WIDTH, CONTENT_HEIGHT, decoding, &band, jpeg, &why))
                 return failed + why;
-            *jpeg = std::move(bytes); // decode_photo left the gallery's JPEG in it
             return "";
         } catch (const std::bad_alloc&) {
             return failed + IMAGE_OUT_OF_MEMORY;
         }
     }
 
-    // Decodes the picture into the box once the memory it needs is held; with band given,
-    // *bytes becomes the gallery's JPEG of it.
-    static bool decode_photo(std::vector<uint8_t>& bytes, int box_w, int box_h,
+    // Decodes the picture into the box once the memory it needs is held; with band given, the
+    // gallery's JPEG of it goes to *jpeg.
+    static bool decode_photo(const std::vector<uint8_t>& bytes, int box_w, int box_h,
                              MemoryBudget& decoding, const std::vector<uint32_t>* band,
-                             std::string* why) {
+                             std::vector<uint8_t>* jpeg, std::string* why) {
         ImageProbe probe;
         if (!image_probe(bytes, box_w, box_h, &probe, why))
             return false;
@@ -277,7 +276,7 @@ private:
         if (!image_decode(bytes, box_w, box_h, &image, why))
             return false;
         if (band)
-            bytes = photos_gallery_jpeg(image, *band);
+            *jpeg = photos_gallery_jpeg(image, *band);
         return true;
     }
 
