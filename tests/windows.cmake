@@ -43,6 +43,8 @@ set(tarnholm_windows_left_out
   app_command_line_test "fixtures made with mkfifo, chmod and the user nobody"
   app_startup_test "watches the files start-up opens with inotify"
   tools_vsk_test "runs vsk with fork and exec"
+  tools_file_bytes_links_test "symbolic links, file modes, mkfifo, a file size limit and the user
+   nobody"
   robustness_picture_limits_test "guard pages made with mmap and mprotect"
   robustness_bad_input_test "folders nobody may read, with chmod and the user nobody"
   robustness_fuzz_pak "the fuzz entry point maps its input with mmap"

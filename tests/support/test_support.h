@@ -43,3 +43,12 @@ void set_env(const char* name, const char* value);
 // status, or -1 when privileges cannot be dropped (then the caller skips). Windows has no
 // such user: there it is always -1.
 int run_as_nobody(int (*fn)(void*), void* context);
+
+// What run_limited bounds in its child process.
+enum class ChildLimit {
+    FileSize, // the size any file may grow to: a longer write fails with EFBIG
+    DataSize, // the heap and every private writable mapping together
+};
+// Runs fn in a child process with the limit set to bytes; returns the child's exit status, or
+// -1 when the system sets no such limits (Windows: then the caller skips).
+int run_limited(ChildLimit limit, uint64_t bytes, int (*fn)(void*), void* context);

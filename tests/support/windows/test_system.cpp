@@ -33,3 +33,7 @@ void set_env(const char* name, const char* value) {
 int run_as_nobody(int (*)(void*), void*) {
     return -1;
 }
+
+int run_limited(ChildLimit, uint64_t, int (*)(void*), void*) {
+    return -1;
+}

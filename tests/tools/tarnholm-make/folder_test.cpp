@@ -1,16 +1,19 @@
 // A report folder made here, built by the tarnholm-make program: three pages, photographs of
 // odd sizes (a portrait, a panorama, a small PNG, a grey one, one turned by its EXIF
 // orientation) and a ProTracker song. The archive passes vsk verify and lists what the viewer
-// loads; every photograph is fitted by the gallery's rule; and the viewer, run headless on it,
-// shows the pages, puts each photograph where the gallery's rules put it and plays the song.
+// loads; every photograph is fitted by the gallery's rule; the contact sheet shows every page
+// scaled down; and the viewer, run headless on it, shows the pages, puts each photograph where
+// the gallery's rules put it and plays the song.
 #include "platform/fmod.h"
 #include "resources/jpeg.h"
 #include "resources/targa.h"
 #include "tests/app/viewer_harness.h"
 #include "tests/tools/tarnholm-make/report_folder.h"
 #include "tools/tarnholm-make/make_sections.h"
+#include "tools/tarnholm-make/make_sheet.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <array>
 #include <cstdio>
@@ -110,9 +113,9 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempDir;
         write_fixture(folder_->path());
-        output_ =
-            new std::string(run("SOURCE_DATE_EPOCH=1714521600 " + std::string(TARNHOLM_MAKE_PATH) +
-                                " " + folder_->path() + " --fonts " TARNHOLM_DEJAVU_DIR));
+        output_ = new std::string(run("SOURCE_DATE_EPOCH=1714521600 " +
+                                      std::string(TARNHOLM_MAKE_PATH) + " " + folder_->path() +
+                                      " --fonts " TARNHOLM_DEJAVU_DIR " --sheet " + sheet_path()));
         archive_ = new PakArchive;
         archive_->open_existing((folder_->path() + "/data.vsk").c_str());
     }
@@ -131,6 +134,7 @@ protected:
         return std::vector<uint8_t>(bytes.get(), bytes.get() + size);
     }
     static std::string archive_path() { return folder_->path() + "/data.vsk"; }
+    static std::string sheet_path() { return folder_->path() + "/sheet.png"; }
     static std::unique_ptr<RawImage> background_image() {
         const std::vector<uint8_t> tga = entry(BACKGROUND_IMAGE);
         return targa_decode(tga.data(), tga.size());
@@ -280,6 +284,95 @@ TEST_F(MadeReport, MusicPageNamesTheSongByTheModulesOwnTitle) {
     type_close();
     EXPECT_TRUE(entry(MUSIC_IMAGE) == tga_encode(800, 450, 24, pixels.data()))
         << "the music page does not show the module's title alone";
+}
+
+// Words 0x00RRGGBB shrunk by factor, each pixel its block's rounded mean.
+std::vector<uint32_t> shrunk(const uint32_t* pixels, int width, int height, int factor) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < height / factor; ++y)
+        for (int x = 0; x < width / factor; ++x) {
+            uint32_t word = 0;
+            for (int shift = 16; shift >= 0; shift -= 8) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += pixels[static_cast<size_t>(y * factor + dy) * width + x * factor +
+                                      dx] >>
+                                   shift &
+                               0xff;
+                word |= static_cast<uint32_t>((sum + factor * factor / 2) / (factor * factor))
+                        << shift;
+            }
+            out.push_back(word);
+        }
+    return out;
+}
+
+// The sheet's pixels inside the cell, as words 0x00RRGGBB.
+std::vector<uint32_t> cell_of(const uint8_t* rgb, int sheet_w, const SheetCell& cell) {
+    std::vector<uint32_t> out;
+    for (int y = cell.y; y < cell.y + cell.height; ++y)
+        for (int x = cell.x; x < cell.x + cell.width; ++x) {
+            const uint8_t* p = rgb + (static_cast<size_t>(y) * sheet_w + x) * 3;
+            out.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        }
+    return out;
+}
+
+TEST_F(MadeReport, TheContactSheetShowsEveryPageAndPlaceScaledDown) {
+    EXPECT_NE(output_->find("sheet     " + sheet_path() +
+                            ": 11 pages, credits, music, 38 gallery places (5 photographs)\n"),
+              std::string::npos)
+        << *output_;
+    const std::vector<uint8_t> png = read_file(sheet_path());
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 3);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(w, sheet_width());
+    EXPECT_EQ(h, sheet_height());
+    const auto decoded = [](const std::vector<uint8_t>& bytes, bool jpeg) {
+        return jpeg ? jpeg_decode(bytes.data(), bytes.size())
+                    : targa_decode(bytes.data(), bytes.size());
+    };
+    for (int i = 0; i < SHEET_PAGE_COUNT; ++i) {
+        SCOPED_TRACE("page cell " + std::to_string(i));
+        const std::string name = i < REPORT_PAGE_COUNT    ? page_name(i + 1)
+                                 : i == REPORT_PAGE_COUNT ? CREDITS_IMAGE
+                                                          : MUSIC_IMAGE;
+        const std::unique_ptr<RawImage> page = decoded(entry(name), false);
+        ASSERT_TRUE(page);
+        for (size_t p = 0; p < size_t{800} * 450; ++p)
+            page->pixels[p] &= 0xffffff;
+        EXPECT_EQ(cell_of(rgb, w, sheet_page_cell(i)),
+                  shrunk(page->pixels, 800, 450, SHEET_PAGE_SCALE));
+    }
+    // The small PNG is drawn on the band, 800 x 450 whole: its place is the photograph shrunk.
+    const std::unique_ptr<RawImage> on_band = decoded(entry("3.jpg"), true);
+    ASSERT_TRUE(on_band);
+    EXPECT_EQ(cell_of(rgb, w, sheet_place_cell(2)),
+              shrunk(on_band->pixels, 800, 450, SHEET_PLACE_SCALE));
+    // An empty place is the band dimmed.
+    const std::unique_ptr<RawImage> background = background_image();
+    const std::vector<uint32_t> band_place =
+        shrunk(background->pixels + 800 * CONTENT_TOP, 800, 450, SHEET_PLACE_SCALE);
+    const std::vector<uint32_t> empty_place = cell_of(rgb, w, sheet_place_cell(PHOTO_COUNT));
+    EXPECT_LT(empty_place[0] >> 16 & 0xff, (band_place[0] >> 16 & 0xff) / 2 + 2);
+    stbi_image_free(rgb);
+    // The viewer's own rule for where a picture goes.
+    for (const auto& [pw, ph] : {std::pair{800, 450},
+                                 {800, 200},
+                                 {300, 450},
+                                 {800, 600},
+                                 {640, 480},
+                                 {338, 450},
+                                 {100, 100}}) {
+        const ScreenRect r = gallery_destination(pw, ph);
+        const SheetCell c = sheet_photo_rect(pw, ph);
+        EXPECT_EQ(std::vector<int>({c.x, c.y, c.x + c.width, c.y + c.height}),
+                  std::vector<int>({r.left, r.top, r.right, r.bottom}))
+            << pw << " x " << ph;
+    }
 }
 
 // The viewer on the made archive, headless, walked through every page and photograph.

@@ -357,6 +357,28 @@ TEST_F(VskTest, PackRefusesMissingFilesAndRepeatedNames) {
     EXPECT_FALSE(file_exists(dir.file("out.vsk")));
 }
 
+// The writer tarnholm-make shares: a link is written through, the mode is kept, and a target
+// that cannot be written is refused before the files are read.
+TEST_F(VskTest, PackWritesThroughALinkKeepsTheModeAndRefusesAFolderFirst) {
+    write_file(dir.file("a.txt"), std::string("a"));
+    write_file(dir.file("real.vsk"), std::string("old"));
+    chmod(dir.file("real.vsk").c_str(), 0600);
+    ASSERT_EQ(0, symlink("real.vsk", dir.file("link.vsk").c_str()));
+    const VskRun linked = vsk(dir, {"pack", "-o", "link.vsk", "a.txt"});
+    EXPECT_EQ(0, linked.status) << linked.err;
+    struct stat info {};
+    ASSERT_EQ(0, lstat(dir.file("link.vsk").c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(0, stat(dir.file("real.vsk").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777);
+    EXPECT_EQ(text_of(read_file(dir.file("real.vsk"))).substr(0, 8), "[VESSKO]");
+
+    ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+    const VskRun folder = vsk(dir, {"pack", "-o", "sub", "nothere.txt"});
+    EXPECT_EQ(1, folder.status);
+    EXPECT_EQ("vsk: sub: cannot replace a folder (Is a directory)\n", folder.err);
+}
+
 TEST_F(VskTest, ReadingCommandsLeaveTheArchiveAsItWas) {
     const std::string name = make_archive({{"a.txt", "", bytes_of("aaa"), PackMethod::Stored}});
     const std::vector<uint8_t> before = read_file(dir.file(name));
