@@ -88,7 +88,7 @@
   }
 
   function sectionOnShow() {
-    var query = Module['__Z25main_loop_current_sectionv'];
+    var query = Module['_page_current_section'];
     return query ? query() : -1;
   }
 

@@ -215,7 +215,7 @@ class Session {
 
   // The section on show, from the viewer itself.
   section() {
-    return this.evaluate(() => Module['__Z25main_loop_current_sectionv']());
+    return this.evaluate(() => Module['_page_current_section']());
   }
 
   // Where the canvas shows on the page, in CSS pixels.
