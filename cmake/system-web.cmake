@@ -12,5 +12,5 @@ set(TARNHOLM_TEST_RULES ${PROJECT_SOURCE_DIR}/tests/web.cmake)
 #   libraries in the dependency prefix are built with them too.
 # - WebAssembly SIMD (-msimd128), which the blends of render/blend_wasm.cpp are written for.
 # - The heap grows as the gallery's pictures need it.
-add_compile_options(-fexceptions -msimd128)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1)

@@ -15,6 +15,10 @@
 //   archives    a folder without data.vsk (the report runs on black), ?report=NAME.vsk,
 //               a missing ?report archive (the refusal), a damaged archive (the error box)
 //
+// Two more, for scripts/bench and for a look at where the page's time goes, are no tests:
+//   bench       the frame's work and the frames a second on report page 1
+//   profile     a sampling profile of report page 1 (--seconds N, --top N)
+//
 // Every scenario fails on an error in the page's console. Exit status 0 when it passes.
 'use strict';
 
@@ -317,6 +321,67 @@ async function bench(session, opts) {
   session.checkConsole();
 }
 
+// The names of the viewer's WebAssembly functions, from the web build's symbol map (beside the
+// site: build/web/web/tarnholm.symbols, "index:name" with imports first), by function index.
+function wasmNames(site) {
+  const file = path.join(site, '..', 'web', 'tarnholm.symbols');
+  const names = new Map();
+  if (!fs.existsSync(file)) return names;
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const at = line.indexOf(':');
+    if (at > 0) {
+      names.set(Number(line.slice(0, at)),
+                line.slice(at + 1).replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
+    }
+  }
+  return names;
+}
+
+// A sampling profile of the page on report page 1 (Chromium's profiler through the DevTools
+// protocol) over `seconds` (default 10): prints the functions with the most samples of their
+// own, WebAssembly functions by their C++ names, and keeps the whole profile as
+// tarnholm.cpuprofile in the shots folder (or the working folder), for DevTools' Performance
+// panel. For the next person who asks where the page's time goes; not a test.
+async function profile(session, opts) {
+  await session.open(opts.site);
+  await session.dialog('Configuration');
+  await runWindowed(session);
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  const cdp = await session.page.createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  await sleep(Number(opts.seconds || 10) * 1000);
+  const { profile: taken } = await cdp.send('Profiler.stop');
+  await cdp.detach();
+  const folder = opts.shots || process.cwd();
+  fs.mkdirSync(folder, { recursive: true });
+  const kept = path.join(folder, 'tarnholm.cpuprofile');
+  fs.writeFileSync(kept, JSON.stringify(taken));
+  const names = wasmNames(opts.site);
+  const own = new Map();
+  const counts = new Map();
+  for (const id of taken.samples) counts.set(id, (counts.get(id) || 0) + 1);
+  for (const node of taken.nodes) {
+    const frame = node.callFrame;
+    let name = frame.functionName || '(anonymous)';
+    const wasm = /^\$?(?:wasm-function\[|func)(\d+)\]?$/.exec(name);
+    if (wasm && names.has(Number(wasm[1]))) name = names.get(Number(wasm[1]));
+    const where = frame.url ? ` ${path.basename(frame.url)}` : '';
+    const key = `${name.length > 100 ? name.slice(0, 97) + '...' : name}${where}`;
+    own.set(key, (own.get(key) || 0) + (counts.get(node.id) || 0));
+  }
+  const total = taken.samples.length;
+  const rows = [...own.entries()].sort((a, b) => b[1] - a[1]).slice(0, Number(opts.top || 30));
+  console.log(`PROFILE ${total} samples over ${((taken.endTime - taken.startTime) / 1e6).toFixed(1)} s`);
+  for (const [key, samples] of rows) {
+    console.log(`PROFILE ${(100 * samples / total).toFixed(1).padStart(5)} %  ${key}`);
+  }
+  log(`the whole profile: ${kept}`);
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+}
+
 // A copy of the site in a new folder, with the files named in `archives` (name: bytes or
 // null for none) in place of data.vsk.
 function siteWith(opts, archives) {
@@ -402,7 +467,7 @@ async function archives(opts) {
 async function main() {
   const opts = options();
   opts.archive = path.join(opts.site, 'data.vsk');
-  const scenarios = { walk, touch, fullscreen, dialogs, bench };
+  const scenarios = { walk, touch, fullscreen, dialogs, bench, profile };
   if (opts.scenario === 'archives') {
     await archives(opts);
   } else {
