@@ -32,8 +32,8 @@
   // the browser's memory, which is the reader's.
   var REPORT_LIMIT = 256 * 1024 * 1024;
   var REPORT_LIMIT_TEXT = '256 MB';
-  // The session's opened report, kept over a reload (the viewer runs once per page): its
-  // name in sessionStorage, its bytes in IndexedDB.
+  // The tab's opened report, kept over a reload (the viewer runs once per page): the page it
+  // belongs to and its record's key in sessionStorage, its name and bytes in IndexedDB.
   var KEPT_NAME = 'tarnholm-opened-report';
   var KEPT_DATABASE = 'tarnholm';
   var KEPT_STORE = 'reports';
@@ -183,31 +183,56 @@
     });
   }
 
+  // The page's address without its fragment: a kept report belongs to the page it was
+  // opened on, so going to another ?report= shows that one.
+  function pageAddress() {
+    return location.pathname + location.search;
+  }
+
+  // What this tab keeps: {page, key}, the page and the key of its record; null for nothing.
+  function keptEntry() {
+    try {
+      var entry = JSON.parse(sessionStorage.getItem(KEPT_NAME) || 'null');
+      return entry && typeof entry.key === 'string' ? entry : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Keeps the report for this tab's next load of this page. Each tab has its own record;
+  // records a day old go (a tab closed long ago needs none).
   function keepForReload(name, bytes) {
+    var entry = keptEntry();
+    var key = entry ? entry.key : 'opened-' + Date.now() + '-' + Math.random().toString(36).slice(2);
     return withKeptStore('readwrite', function (store) {
-      return store.put({ name: name, bytes: bytes }, 'opened');
+      return store.put({ name: name, bytes: bytes, time: Date.now() }, key);
     }).then(function () {
-      sessionStorage.setItem(KEPT_NAME, name);
+      sessionStorage.setItem(KEPT_NAME, JSON.stringify({ page: pageAddress(), key: key }));
     });
   }
 
-  // The report this session opened before the page was loaded again: {name, bytes}, or null.
-  // A new session starts with the page's own report, and the kept bytes go.
+  function dropOldRecords(keep) {
+    var before = Date.now() - 24 * 60 * 60 * 1000;
+    withKeptStore('readwrite', function (store) {
+      var walk = store.openCursor();
+      walk.onsuccess = function () {
+        var cursor = walk.result;
+        if (!cursor) return;
+        if (cursor.key !== keep && !(cursor.value && cursor.value.time > before)) cursor.delete();
+        cursor.continue();
+      };
+      return walk;
+    }).catch(function () {});
+  }
+
+  // The report this tab opened on this page before it was loaded again: {name, bytes}, or
+  // null. Another page, or a new tab, starts with its own report.
   function keptReport() {
-    var name = null;
-    try {
-      name = sessionStorage.getItem(KEPT_NAME);
-    } catch (error) {
-      name = null;
-    }
-    if (name === null) {
-      withKeptStore('readwrite', function (store) {
-        return store.delete('opened');
-      }).catch(function () {});
-      return Promise.resolve(null);
-    }
+    var entry = keptEntry();
+    dropOldRecords(entry && entry.key);
+    if (!entry || entry.page !== pageAddress()) return Promise.resolve(null);
     return withKeptStore('readonly', function (store) {
-      return store.get('opened');
+      return store.get(entry.key);
     }).then(function (kept) {
       return kept && kept.bytes ? kept : null;
     }).catch(function () {

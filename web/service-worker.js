@@ -3,7 +3,8 @@
 // network first, so a new version of the page is what a visit with the network gets, and each
 // answer is kept; without the network the kept answer serves. The page's files are kept when
 // the worker is installed; the report the page shows is kept when the page asks (its first
-// fetch may come before the worker runs). Nothing from another origin passes through here.
+// fetch may come before the worker runs), and only the latest report is kept. Nothing from
+// another origin passes through here.
 'use strict';
 
 var CACHE = 'tarnholm';
@@ -24,9 +25,23 @@ function keyOf(request) {
   return null;
 }
 
+function isArchive(key) {
+  return /\.vsk$/i.test(new URL(key).pathname);
+}
+
+// Keeps the answer under key; of the archives, only the latest the page showed stays.
 function keep(key, response) {
   return caches.open(CACHE).then(function (cache) {
-    return cache.put(key, response);
+    return cache.put(key, response).then(function () {
+      if (!isArchive(key)) return null;
+      return cache.keys().then(function (requests) {
+        return Promise.all(requests.filter(function (request) {
+          return isArchive(request.url) && request.url !== key;
+        }).map(function (request) {
+          return cache.delete(request);
+        }));
+      });
+    });
   });
 }
 

@@ -15,9 +15,10 @@
 //   archives    a folder without data.vsk (the report runs on black), ?report=NAME.vsk,
 //               a missing ?report archive (the refusal), a damaged archive (the error box)
 //   opening     reports of the reader's: a crafted archive through the Open report button
-//               and another from the ended page, one dropped on the page, each compared with
-//               the frames composed from it; a dropped file that is not an archive (the error
-//               box); one over the size limit (a line, and nothing else)
+//               and another from the ended page (kept for Show it again, not for another
+//               page), one dropped on the page, each compared with the frames composed from
+//               it; a dropped file that is not an archive (the error box); one over the size
+//               limit (a line, and nothing else)
 //   offline     after a first load, DevTools' network emulation off: a reload shows the
 //               report from the service worker; back online, a new page version replaces it
 //
@@ -580,6 +581,10 @@ async function opening(opts) {
         await session.page.click('#restart');
         await session.dialog('Configuration');
         assert.equal(await reportBar(session), 'other.vsk');
+        // Another page of the site shows its own report.
+        await session.page.goto(`${session.server.url}index.html?report=data.vsk`);
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'data.vsk');
         session.checkConsole();
       } finally {
         await session.close();
