@@ -8,8 +8,10 @@
 'use strict';
 
 var CACHE = 'tarnholm';
-var PAGE_FILES = ['index.html', 'page.js', 'page.css', 'tarnholm.js', 'tarnholm.wasm',
-                  'tarnholm.png', 'tarnholm-128.png', 'manifest.webmanifest'];
+// What the page needs to run, and what it can do without (a host may leave the icons out).
+var NEEDED_FILES = ['index.html', 'page.js', 'page.css', 'tarnholm.js', 'tarnholm.wasm'];
+var OTHER_FILES = ['tarnholm.png', 'tarnholm-128.png', 'manifest.webmanifest'];
+var PAGE_FILES = NEEDED_FILES.concat(OTHER_FILES);
 
 // The page's own folder, where this script is.
 var FOLDER = new URL('./', self.location.href);
@@ -45,11 +47,17 @@ function keep(key, response) {
   });
 }
 
+function pageRequest(name) {
+  return new Request(new URL(name, FOLDER).href, { cache: 'no-cache' });
+}
+
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(PAGE_FILES.map(function (name) {
-      return new Request(new URL(name, FOLDER).href, { cache: 'no-cache' });
-    }));
+    return cache.addAll(NEEDED_FILES.map(pageRequest)).then(function () {
+      return Promise.all(OTHER_FILES.map(function (name) {
+        return cache.add(pageRequest(name)).catch(function () {});
+      }));
+    });
   }).then(function () {
     return self.skipWaiting();
   }));
