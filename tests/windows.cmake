@@ -31,23 +31,21 @@ set(tarnholm_windows_left_out
   MusicLayer.TheDeviceOutputsWhatPlays
   "SDL's disk audio driver on Windows keeps its file open to no other reader while it plays,
    so the test cannot watch it grow (the Windows end-to-end test reads it from Linux)"
-  Fuzz*.Regressions
-  "no input has made a fuzzer fail yet, so these report themselves skipped, which fails the
-   Windows pass (they replay the regression inputs on Linux once there are any)"
-  PakArchiveAsNobody.*
-  "file modes read by the user nobody: Windows has no such user, and Wine runs every program as
-   the one Unix user who started it"
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
-  # Not yet ported: these programs use POSIX calls for their fixtures.
-  app_command_line_test "fixtures made with mkfifo, chmod and the user nobody"
-  app_startup_test "watches the files start-up opens with inotify"
-  tools_vsk_test "runs vsk with fork and exec"
-  robustness_picture_limits_test "guard pages made with mmap and mprotect"
-  robustness_bad_input_test "folders nobody may read, with chmod and the user nobody"
-  robustness_fuzz_pak "the fuzz entry point maps its input with mmap"
-  robustness_fuzz_targa "the fuzz entry point makes its folder with mkdtemp"
-  robustness_fuzz_navigation "the fuzz entry point makes its folder with mkdtemp"
+  StartupTest.LoadsTheStartUpResourcesInOrder
+  "Windows tells no program which files another handle opens (its change notices report
+   writes, and last access only where the volume keeps it, which Wine does not), so the order
+   of start-up's loads is watched on Linux"
+  CommandLineTest.AFolderThatCannotBeEnteredIsRefused
+  "Windows has no right to enter a folder apart from the right to list it"
+  CommandLineTest.ANamedPipeIsRefused
+  "Windows keeps its named pipes in a namespace of their own (\\\\.\\pipe\\), never in a folder"
+  PakArchiveBarred.FolderWhereTheArchiveCannotBeCreatedFails
+  "a folder where no file may be created: Windows says so in the folder's access list, which
+   Wine does not enforce (every program runs as the one Unix user who started Wine, here root)"
+  BadInputTest.FolderWhereTheArchiveCannotBeCreatedShowsTheErrorBox
+  "the same folder, for the whole viewer"
 )
 
 # Splits the list into programs and test cases, and writes the cases as a GoogleTest filter
