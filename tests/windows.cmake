@@ -15,12 +15,9 @@ set(tarnholm_windows_left_out
   e2e/
   "the end-to-end tools compose frames and drive X windows on Linux, and the Windows end-to-end
    tests (below) use them from the Linux build"
-  tools/sample-report/
-  "the sample report's generator is a tool of the build machine: the Windows build takes the
-   Linux build's report"
   tools/tarnholm-make/
-  "the report tool tarnholm-make is built for Linux only: FreeType is not among the
-   cross-built libraries"
+  "not yet: these tests run tarnholm-make through popen and wait for its file handling to move
+   to the shared file writer (windows_make runs the zip's tarnholm-make.exe meanwhile)"
   platform_dialogs_test
   "the portable dialog manager and its FLTK backend: Windows runs the system's dialogs, which
    windows_dialog_resources_test lists against the templates"
@@ -77,6 +74,8 @@ endfunction()
 
 # The sample report comes from the Linux build.
 tarnholm_test_path(tarnholm_sample_report ${TARNHOLM_NATIVE_BUILD}/report/data.vsk)
+tarnholm_test_path(tarnholm_sample_folder ${TARNHOLM_NATIVE_BUILD}/report/sample)
+tarnholm_test_path(tarnholm_dejavu_dir ${TARNHOLM_DEJAVU_DIR})
 
 set(tarnholm_test_support_folders windows)
 include(${CMAKE_CURRENT_LIST_DIR}/suite.cmake)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 void write_file(const std::string& path, const std::string& text);
 std::vector<uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+// A stream that takes whatever is written to it and keeps nothing (the system's null device),
+// for output a test does not read. The caller closes it.
+std::FILE* open_null_stream();
 
 // Points SDL at its dummy video and audio drivers, so nothing needs a display or sound card.
 void use_headless_sdl();

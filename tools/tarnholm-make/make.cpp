@@ -1,5 +1,6 @@
 // tarnholm-make: builds a report archive from a folder of text, photographs and songs.
 //   tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR]
+#include "platform/install_layout.h"
 #include "tools/tarnholm-make/make_build.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@ constexpr const char* USAGE =
     "usage: tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR]\n"
     "  Builds the report archive (default FOLDER/data.vsk) from FOLDER's report.txt,\n"
     "  credits.txt, songs.txt, background.png, photos/ and songs/. --fonts names the folder\n"
-    "  of the DejaVu fonts the text is set in. The archive is dated SOURCE_DATE_EPOCH when it\n"
+    "  of the DejaVu fonts the text is set in (default: the system's on Linux, the fonts\n"
+    "  folder beside the program on Windows). The archive is dated SOURCE_DATE_EPOCH when it\n"
     "  is set, else today. Exit status: 0 success (warnings included), 1 bad input, 2 usage.\n";
 
 int usage_error(const char* why) {
@@ -23,7 +25,7 @@ int usage_error(const char* why) {
 
 int main(int argc, char** argv) {
     MakeRequest request;
-    request.font_dir = "/usr/share/fonts/truetype/dejavu";
+    request.font_dir = install_font_folder(install_program_folder());
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

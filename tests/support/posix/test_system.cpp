@@ -21,6 +21,10 @@ std::string make_temp_folder() {
     return pattern;
 }
 
+std::FILE* open_null_stream() {
+    return std::fopen("/dev/null", "w");
+}
+
 void set_env(const char* name, const char* value) {
     if (value)
         setenv(name, value, 1);

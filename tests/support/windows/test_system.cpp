@@ -72,6 +72,10 @@ std::string make_temp_folder() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
+std::FILE* open_null_stream() {
+    return std::fopen("NUL", "w");
+}
+
 void set_env(const char* name, const char* value) {
     // _putenv_s with an empty value removes the variable.
     _putenv_s(name, value ? value : "");
