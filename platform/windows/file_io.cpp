@@ -1,12 +1,13 @@
 // Files on Windows: 64-bit offsets through _fseeki64 and _ftelli64, exclusive creation with
-// CreateFileA's CREATE_NEW, and replacement with MoveFileExA. The C runtime's own exclusive
-// mode ("x") is not used: some runtimes (Wine's msvcrt among them) truncate an existing file
-// before they refuse it. Streams are binary; names are in the process's code page, as for
-// fopen. Files take the permissions of their folder, so a temporary file is as private as
-// any other file there.
+// CreateFileA's CREATE_NEW, replacement with MoveFileExA, and the console's code page. The C
+// runtime's own exclusive mode ("x") is not used: some runtimes (Wine's msvcrt among them)
+// truncate an existing file before they refuse it. Streams are binary; names are in the
+// process's code page, UTF-8 from the programs' manifest, as for fopen. Files take the
+// permissions of their folder, so a temporary file is as private as any other file there.
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -156,4 +157,22 @@ void file_stdout_binary() {
     // The C runtime's streams translate "\n" to "\r\n" in text mode, the default.
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
+}
+
+namespace {
+UINT console_code_page_before = 0; // the console's code page before file_console_utf8, or 0
+}
+
+void file_console_utf8() {
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+                         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    if (!console || console_code_page_before != 0)
+        return;
+    const UINT before = GetConsoleOutputCP();
+    if (before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    console_code_page_before = before;
+    // The code page belongs to the console, which the command prompt goes on using.
+    std::atexit([] { SetConsoleOutputCP(console_code_page_before); });
 }

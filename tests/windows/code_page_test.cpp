@@ -1,6 +1,7 @@
 // The code page every program of the Windows build runs in, from the manifest they all carry:
 // UTF-8, so that a name in any language passes whole through the C runtime's narrow calls and
 // reaches the system as the characters it spells, not as a code page's stand-ins.
+#include "platform/file_io.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ TEST(CodePage, NarrowNamesReachTheSystemAsTheirCharacters) {
     EXPECT_EQ(std::wstring(found.cFileName), std::wstring(NAME_UTF16));
     EXPECT_FALSE(FindNextFileW(search, &found));
     FindClose(search);
+}
+
+// A console in another code page shows the programs' UTF-8 output once they ask for it; where
+// no stream is a console, nothing is changed.
+TEST(CodePage, ConsoleOutputBecomesUtf8WhenAStreamIsOne) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    ASSERT_TRUE(SetConsoleOutputCP(850));
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    file_console_utf8();
+    EXPECT_EQ(GetConsoleOutputCP(), 850u) << "no stream is the console";
+    SetStdHandle(STD_ERROR_HANDLE, console);
+    file_console_utf8();
+    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    CloseHandle(console);
 }
 
 } // namespace

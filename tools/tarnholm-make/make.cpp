@@ -1,5 +1,6 @@
 // tarnholm-make: builds a report archive from a folder of text, photographs and songs.
 //   tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR]
+#include "platform/file_io.h"
 #include "platform/install_layout.h"
 #include "tools/tarnholm-make/make_build.h"
 
@@ -24,6 +25,7 @@ int usage_error(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    file_console_utf8(); // the report's names and texts are UTF-8
     MakeRequest request;
     request.font_dir = install_font_folder(install_program_folder());
     for (int i = 1; i < argc; ++i) {

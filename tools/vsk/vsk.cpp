@@ -494,6 +494,7 @@ int command_verify(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    file_console_utf8(); // entry names and paths are UTF-8
     if (argc < 2) {
         print_help(stderr);
         return EXIT_USAGE;
