@@ -3,12 +3,16 @@
 // refusals with status 2.
 #include "app/command_line.h"
 
+#include "app/tour.h"
 #include "app/winmain.h"
 #include "platform/install_layout.h"
+#include "platform/ptc.h"
 #include "platform/start_message.h"
 #include "platform/utf8_path.h"
+#include "platform/video_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -24,7 +28,9 @@ static const char* const HELP_HINT = " (tarnholm --help shows the usage)";
 
 static std::string start_archive = ARCHIVE_NAME; // what start-up opens, in the working folder
 
-static const char* const HELP_TEXT = R"(Usage: tarnholm [REPORT]
+static const char* const HELP_TEXT = R"(Usage: tarnholm [--tour[=SECONDS]] [REPORT]
+       tarnholm --capture OUT.mp4 [--tour[=SECONDS] | --keys FILE] [--size WxH]
+                [--lossless] [REPORT]
        tarnholm --help | --version
 
 Shows the party report "Tarnholm 2001 Zaridudoduv": its pages, photographs and songs.
@@ -39,6 +45,24 @@ Without REPORT the report is looked for
   2. else in the report installed with the program: @INSTALLED@
   3. else an empty data.vsk is made in the current folder.
 
+Options:
+  --tour[=SECONDS]  the report shows itself: the instructions, each page for SECONDS
+                    (8 unless given, 0.1 to 3600), each photograph for half of that, the
+                    credits and the music page, round and round; the first key, click or
+                    touch hands it back to you
+  --capture OUT     makes a video file of one pass of the tour instead, without a window
+                    or sound: 60 frames a second, the music at 48 kHz; the extension picks
+                    the kind: .mp4 (H.264 and AAC), .mkv, .webm (VP9 and Opus), ...;
+                    Ctrl+C stops it with a playable file of what is done
+  --keys FILE       with --capture: the video follows the keys of FILE instead of the tour,
+                    one "SECONDS KEY" a line ("12.5 Right"); Escape ends it, else it ends
+                    8 seconds after the last key
+  --size WxH        with --capture: the video's size (even numbers, 320x240 to 7680x4320,
+                    800x600 unless given); the frame is scaled to fit, black bars beside it
+  --lossless        with --capture: every frame and sample exactly (FFV1 and FLAC; .mkv)
+A value goes after the option's name and "=" or as the next argument, except --tour's,
+which goes after "=" only: "--tour 8" shows the report named 8.
+
 Keys:
   Up, Down        previous or next section: report, pictures, credits, music
   Left, Right     previous or next page or picture
@@ -50,16 +74,33 @@ Pointer:
   a click on a menu button opens its section; a click on the right or left half of the
   page or picture turns forward or back, and so does the wheel (down: forward).
 
-Exit status: 0; 2 for an unknown option, a second argument, or a REPORT that does not
-exist or cannot be read (then nothing is shown or created).
+Exit status: 0; 2 for an unknown option, a value that does not parse, a second argument,
+or a REPORT that does not exist or cannot be read (then nothing is shown or created).
+With --capture: 2 also for a video file or key list that cannot be used, 1 when writing
+the video failed, 130 when Ctrl+C stopped it.
 )";
 
 namespace {
 
-// One command-line word: an option (--help, --version) or a REPORT.
+// One command-line word: --help, --version or a REPORT.
 struct Word {
     std::string text;
     bool option;
+};
+
+// What the options ask for, as they are written; checked once all are read.
+struct Options {
+    std::vector<Word> words;
+    bool tour = false;
+    std::string tour_value; // after "--tour="; "" for the default
+    bool tour_valued = false;
+    bool capture = false;
+    std::string capture_value;
+    bool keys = false;
+    std::string keys_value;
+    bool size = false;
+    std::string size_value;
+    bool lossless = false;
 };
 
 } // namespace
@@ -85,8 +126,7 @@ static StartPlan refuse(const std::string& reason) {
     return plan;
 }
 
-// A path as the refusal quotes it; control characters become '?' so the line stays one line.
-static std::string in_quotes(const std::string& path) {
+std::string cmdline_quoted(const std::string& path) {
     std::string shown = path;
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
@@ -123,20 +163,20 @@ static StartPlan plan_without_report(const std::string& program_folder, const Pa
 static StartPlan plan_for_folder(const std::string& folder, const PathProbe& probe) {
     const std::string archive = inside(folder, ARCHIVE_NAME);
     if (probe(archive) == PathKind::Unreadable)
-        return refuse(in_quotes(archive) + ": cannot be read");
+        return refuse(cmdline_quoted(archive) + ": cannot be read");
     if (!holds_report(folder, probe))
-        return refuse(in_quotes(folder) + ": holds no report, neither data.vsk nor data/");
+        return refuse(cmdline_quoted(folder) + ": holds no report, neither data.vsk nor data/");
     return run_from(folder, ARCHIVE_NAME);
 }
 
 static StartPlan plan_for_report(const std::string& report, const PathProbe& probe) {
     switch (probe(report)) {
     case PathKind::Missing:
-        return refuse(in_quotes(report) + ": no such file or folder");
+        return refuse(cmdline_quoted(report) + ": no such file or folder");
     case PathKind::Unreadable:
-        return refuse(in_quotes(report) + ": cannot be read");
+        return refuse(cmdline_quoted(report) + ": cannot be read");
     case PathKind::Other:
-        return refuse(in_quotes(report) + ": neither a folder nor a report archive");
+        return refuse(cmdline_quoted(report) + ": neither a folder nor a report archive");
     case PathKind::Folder:
         return plan_for_folder(report, probe);
     case PathKind::File:
@@ -146,42 +186,205 @@ static StartPlan plan_for_report(const std::string& report, const PathProbe& pro
     return run_from(utf8_name(file.parent_path()), utf8_name(file.filename()));
 }
 
-// Splits the arguments into words; "--" makes every later argument a REPORT. False, with the
-// refusal in *refusal, at an option that is not known.
-static bool split_words(const std::vector<std::string>& args, std::vector<Word>* words,
+// The options with a value, and where each goes.
+struct ValueOption {
+    const char* name;
+    bool Options::*given;
+    std::string Options::*value;
+    const char* needs; // what the value is, for the refusal of a missing one
+};
+static const ValueOption VALUE_OPTIONS[] = {
+    {"--capture", &Options::capture, &Options::capture_value, "a video file's name"},
+    {"--keys", &Options::keys, &Options::keys_value, "a key list's file name"},
+    {"--size", &Options::size, &Options::size_value, "a size such as 1920x1080"},
+};
+
+// Marks an option given; false, with the refusal, when it was given before.
+static bool mark_given(bool* given, const std::string& name, StartPlan* refusal) {
+    if (*given) {
+        *refusal = refuse(cmdline_quoted(name) + " is given twice" + HELP_HINT);
+        return false;
+    }
+    *given = true;
+    return true;
+}
+
+// Reads the option args[*at] ("--name" or "--name=value"), and the next argument where that is
+// its value. False, with the refusal in *refusal, at an option that is not known, a value
+// where none goes, or a missing value.
+static bool read_option(const std::vector<std::string>& args, size_t* at, Options* options,
                         StartPlan* refusal) {
+    const std::string& arg = args[*at];
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const bool valued = equals != std::string::npos;
+    const std::string value = valued ? arg.substr(equals + 1) : "";
+    for (const ValueOption& option : VALUE_OPTIONS) {
+        if (name != option.name)
+            continue;
+        if (!mark_given(&(options->*option.given), name, refusal))
+            return false;
+        if (!valued && *at + 1 < args.size())
+            options->*option.value = args[++*at];
+        else
+            options->*option.value = value;
+        if ((options->*option.value).empty()) {
+            *refusal = refuse(cmdline_quoted(name) + " needs " + option.needs + HELP_HINT);
+            return false;
+        }
+        return true;
+    }
+    if (name == "--tour") {
+        options->tour_valued = valued;
+        options->tour_value = value;
+        return mark_given(&options->tour, name, refusal);
+    }
+    if (name == "--lossless" || name == "--help" || name == "--version") {
+        if (valued) {
+            *refusal = refuse(cmdline_quoted(name) + " takes no value" + HELP_HINT);
+            return false;
+        }
+        if (name == "--lossless")
+            return mark_given(&options->lossless, name, refusal);
+        options->words.push_back({arg, true});
+        return true;
+    }
+    *refusal = refuse("unknown option " + cmdline_quoted(arg) + HELP_HINT);
+    return false;
+}
+
+// Sorts the arguments into options and words; "--" makes every later argument a REPORT. False,
+// with the refusal in *refusal, at an option that cannot be read.
+static bool read_arguments(const std::vector<std::string>& args, Options* options,
+                           StartPlan* refusal) {
     bool options_ended = false;
-    for (const std::string& arg : args) {
+    for (size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
         const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
         if (option && arg == "--") {
             options_ended = true;
             continue;
         }
-        if (option && arg != "--help" && arg != "--version") {
-            *refusal = refuse("unknown option " + in_quotes(arg) + HELP_HINT);
+        if (!option) {
+            options->words.push_back({arg, false});
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            *refusal = refuse("unknown option " + cmdline_quoted(arg) + HELP_HINT);
             return false;
         }
-        words->push_back({arg, option});
+        if (!read_option(args, &at, options, refusal))
+            return false;
+    }
+    return true;
+}
+
+// A page time in seconds ("8", "2.5") as milliseconds; false unless it is a plain number from
+// 0.1 to 3600.
+static bool parse_tour_seconds(const std::string& text, int64_t* ms) {
+    if (text.empty() || text.size() > 12 || text.front() == '.' || text.back() == '.')
+        return false;
+    int points = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    if (points > 1)
+        return false;
+    *ms = static_cast<int64_t>(std::strtod(text.c_str(), nullptr) * 1000.0 + 0.5);
+    return *ms >= TOUR_MIN_MS && *ms <= TOUR_MAX_MS;
+}
+
+// "WIDTHxHEIGHT" with even numbers in the video's range.
+static bool parse_size(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x > 5)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9'))
+            return false;
+    *width = std::atoi(text.substr(0, x).c_str());
+    *height = std::atoi(text.substr(x + 1).c_str());
+    return *width % 2 == 0 && *height % 2 == 0 && *width >= VIDEO_MIN_WIDTH &&
+           *height >= VIDEO_MIN_HEIGHT && *width <= VIDEO_MAX_WIDTH && *height <= VIDEO_MAX_HEIGHT;
+}
+
+// The options that go only with --capture, and those that exclude each other; false with the
+// refusal.
+static bool check_combination(const Options& options, StartPlan* refusal) {
+    const struct {
+        bool given;
+        const char* name;
+    } capture_only[] = {
+        {options.keys, "--keys"}, {options.size, "--size"}, {options.lossless, "--lossless"}};
+    for (const auto& option : capture_only)
+        if (option.given && !options.capture) {
+            *refusal = refuse(std::string(option.name) + " goes with --capture" + HELP_HINT);
+            return false;
+        }
+    if (options.tour && options.keys) {
+        *refusal = refuse("--tour and --keys exclude each other: the key list is the video's "
+                          "whole way through the report" +
+                          std::string(HELP_HINT));
+        return false;
+    }
+    return true;
+}
+
+// The tour's page time and the capture's request from the options; false with the refusal.
+static bool read_values(const Options& options, StartPlan* plan, StartPlan* refusal) {
+    int64_t page_ms = TOUR_PAGE_MS;
+    if (options.tour_valued && !parse_tour_seconds(options.tour_value, &page_ms)) {
+        *refusal = refuse("--tour=SECONDS takes a number of seconds from 0.1 to 3600, not " +
+                          cmdline_quoted(options.tour_value) + HELP_HINT);
+        return false;
+    }
+    if (options.tour)
+        plan->tour_ms = page_ms;
+    if (!options.capture)
+        return true;
+    CaptureRequest& capture = plan->capture;
+    capture.output = options.capture_value;
+    capture.keys = options.keys_value;
+    capture.page_ms = page_ms;
+    capture.lossless = options.lossless;
+    if (options.size && !parse_size(options.size_value, &capture.width, &capture.height)) {
+        *refusal = refuse("--size takes WIDTHxHEIGHT in even numbers from 320x240 to "
+                          "7680x4320, not " +
+                          cmdline_quoted(options.size_value) + HELP_HINT);
+        return false;
     }
     return true;
 }
 
 StartPlan cmdline_decide(const std::vector<std::string>& args, const std::string& program_folder,
                          const PathProbe& probe) {
-    std::vector<Word> words;
+    Options options;
     StartPlan refusal;
-    if (!split_words(args, &words, &refusal))
+    if (!read_arguments(args, &options, &refusal))
         return refusal;
+    const std::vector<Word>& words = options.words;
     if (words.size() > 1)
-        return refuse("one argument at most, but " + in_quotes(words[1].text) + " is a second" +
-                      HELP_HINT);
-    if (words.empty())
-        return plan_without_report(program_folder, probe);
-    if (!words[0].option)
-        return plan_for_report(words[0].text, probe);
-    if (words[0].text == "--help")
-        return print(help_text(program_folder));
-    return print("tarnholm " TARNHOLM_VERSION "\n");
+        return refuse("one argument at most, but " + cmdline_quoted(words[1].text) +
+                      " is a second" + HELP_HINT);
+    if (!words.empty() && words[0].option)
+        return words[0].text == "--help" ? print(help_text(program_folder))
+                                         : print("tarnholm " TARNHOLM_VERSION "\n");
+    StartPlan values;
+    if (!check_combination(options, &refusal) || !read_values(options, &values, &refusal))
+        return refusal;
+    StartPlan plan = words.empty() ? plan_without_report(program_folder, probe)
+                                   : plan_for_report(words[0].text, probe);
+    if (plan.action != StartAction::RunViewer)
+        return plan;
+    plan.tour_ms = values.tour_ms;
+    if (options.capture) {
+        plan.action = StartAction::Capture;
+        plan.capture = values.capture;
+    }
+    return plan;
 }
 
 static bool folder_lists(const std::string& path) {
@@ -226,16 +429,31 @@ static bool enter_folder(const std::string& folder) {
     fs::current_path(utf8_path(folder), error);
     if (!error)
         return true;
-    start_message(refuse(in_quotes(folder) + ": cannot be entered: " + error.message()).text, true);
+    start_message(refuse(cmdline_quoted(folder) + ": cannot be entered: " + error.message()).text,
+                  true);
     return false;
 }
 
+// Shows the report, walking through it by itself when asked.
+static int cmdline_run_viewer(const StartPlan& plan) {
+    if (plan.tour_ms == 0)
+        return WinMain(nullptr, nullptr, nullptr, 0);
+    Tour tour(plan.tour_ms, false);
+    ptc_set_key_source(&tour);
+    const int status = WinMain(nullptr, nullptr, nullptr, 0);
+    ptc_set_key_source(nullptr);
+    return status;
+}
+
 int cmdline_run(const std::vector<std::string>& args, const std::string& program_folder) {
-    const StartPlan plan = cmdline_decide(args, program_folder, cmdline_probe);
+    StartPlan plan = cmdline_decide(args, program_folder, cmdline_probe);
     if (plan.action == StartAction::Print) {
         start_message(plan.text, false);
         return 0;
     }
+    std::string refusal;
+    if (plan.action == StartAction::Capture && !capture_prepare(&plan.capture, &refusal))
+        plan = refuse(refusal);
     if (plan.action == StartAction::Refuse) {
         start_message(plan.text, true);
         return 2;
@@ -243,7 +461,9 @@ int cmdline_run(const std::vector<std::string>& args, const std::string& program
     if (!enter_folder(plan.folder))
         return 2;
     start_archive = plan.archive;
-    return WinMain(nullptr, nullptr, nullptr, 0);
+    if (plan.action == StartAction::Capture)
+        return capture_run(plan.capture);
+    return cmdline_run_viewer(plan);
 }
 
 const char* cmdline_archive_name() {

@@ -1,8 +1,11 @@
-// The command line: which report the viewer shows and from which folder it works, --help and
-// --version, and the refusals that end the program before any dialog. Owns the name of the
-// archive start-up opens.
+// The command line: which report the viewer shows and from which folder it works, the tour, the
+// capture to a video file, --help and --version, and the refusals that end the program before
+// any dialog. Owns the name of the archive start-up opens.
 #pragma once
 
+#include "app/capture.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ enum class PathKind {
 // What the program does with its command line.
 enum class StartAction {
     RunViewer, // the viewer, from folder, on the archive named archive
+    Capture,   // a video of that report (capture), made without a window
     Print,     // text on standard output, status 0 (--help, --version)
     Refuse,    // text, one line, on standard error, status 2
 };
@@ -28,6 +32,8 @@ struct StartPlan {
     std::string folder;               // RunViewer: the folder to work from; "" stays where it is
     std::string archive = "data.vsk"; // RunViewer: the archive's file name inside folder
     std::string text;                 // Print and Refuse: what is written, ending in a newline
+    int64_t tour_ms = 0;              // RunViewer: the tour's page time; 0 for no tour
+    CaptureRequest capture;           // Capture: the video asked for
 };
 
 // Tells what a path names; the real one is cmdline_probe.
@@ -47,6 +53,10 @@ std::string cmdline_installed_report(const std::string& program_folder);
 // The whole program for these arguments: prints and returns 0 or 2, or moves into the report's
 // folder and runs the viewer, returning its status.
 int cmdline_run(const std::vector<std::string>& args, const std::string& program_folder);
+
+// A path as a refusal quotes it: in single quotes, control characters as '?' so that the line
+// stays one line.
+std::string cmdline_quoted(const std::string& path);
 
 // The archive start-up opens, relative to the folder the program works from: "data.vsk"
 // unless cmdline_run chose another.

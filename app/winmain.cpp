@@ -83,6 +83,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
         MessageBoxA(nullptr, "Error initializing Vessko file system", "Error", MB_ICONERROR);
         return 0;
     }
+    winmain_show_report();
+    return 0;
+}
+
+void winmain_show_report() {
     songs_init_sound();
     songs_clear_handles();
     try {
@@ -93,5 +98,4 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
             error.report();
     }
     songs_shutdown();
-    return 0;
 }

@@ -108,16 +108,22 @@ struct FlareScene {
     static constexpr int FLARE_Y[FLARE_COUNT] = {72, 515, 10};
 };
 
-int64_t bench_counter_now = 0;
-int64_t bench_counter() {
-    return bench_counter_now += 1234567; // the pulse moves on between frames
-}
+// A clock that moves on between readings, so that the pulse changes from frame to frame.
+class BenchClock final : public PerfClock {
+public:
+    int64_t frequency() const override { return 1000000000; }
+    int64_t count() override { return now += 1234567; }
+
+private:
+    int64_t now = 0;
+};
 
 // The viewer's own per-frame draw, through the vector blends the processor offers.
 void BM_FlaresPulsing(benchmark::State& state) {
     FlareScene scene;
     flares_load();
-    perf_counter_override(bench_counter, 1000000000);
+    BenchClock clock;
+    perf_counter_use(&clock);
     flares_start_timer();
     for (auto _ : state) {
         flares_draw_pulsing(scene.frame.data(), 800, 600, 1);
@@ -125,7 +131,7 @@ void BM_FlaresPulsing(benchmark::State& state) {
     }
     bench_set_work(state, scene.blended_pixels());
     flares_release();
-    perf_counter_override(nullptr, 0);
+    perf_counter_use(nullptr);
 }
 
 // The same three draws, clipped the same way, with every row through the scalar reference.

@@ -2,7 +2,7 @@
 # and link options of every target (the settings are named in cmake/system-linux.cmake). The
 # tools run on the build machine, not in a browser; the native build makes the sample report
 # and the icon the page serves.
-set(TARNHOLM_PLATFORM_FOLDERS posix dialog_manager web)
+set(TARNHOLM_PLATFORM_FOLDERS posix dialog_manager web no_ffmpeg)
 set(TARNHOLM_TOOLS "")
 # The page that hosts the viewer, and its benchmark.
 set(TARNHOLM_SYSTEM_FOLDERS web bench/web)

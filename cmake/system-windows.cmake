@@ -2,7 +2,7 @@
 # named in cmake/system-linux.cmake): the viewer, vsk and tarnholm-make, which typesets with
 # the cross-built FreeType. The sample report's generator is a tool of the build machine
 # (its library is built for the tests): the zip takes the Linux build's sample report.
-set(TARNHOLM_PLATFORM_FOLDERS windows)
+set(TARNHOLM_PLATFORM_FOLDERS windows no_ffmpeg)
 set(TARNHOLM_TOOLS file_bytes imagefile pak_writer xm draw vsk tarnholm-make sample-report winres)
 # Debian ships stb's compiled part for Linux only: tools/imagefile compiles the pieces used.
 set(TARNHOLM_BUILD_STB ON)

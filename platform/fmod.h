@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct FMUSIC_MODULE;
 
@@ -24,7 +25,8 @@ bool FMUSIC_StopAllSongs();
 bool FMUSIC_FreeSong(FMUSIC_MODULE* song);
 
 // The backend behind the calls above. The default decodes with libopenmpt and plays
-// through SDL audio; tests install a recording one.
+// through SDL audio; a video installs one that hands its samples to the encoder, tests a
+// recording one.
 class FmodBackend {
 public:
     virtual ~FmodBackend() = default;
@@ -36,11 +38,20 @@ public:
     virtual bool free_song(FMUSIC_MODULE* song) = 0;
 };
 
-// Replaces the backend (tests); null restores the real one. The caller keeps ownership.
+// A backend over libopenmpt, which renders the playing song on request.
+class FmodSamples : public FmodBackend {
+public:
+    // Mixes the next frames of the playing song into out, interleaved stereo 16-bit at the
+    // backend's rate; silence when nothing plays, nothing at all for a null out or no frames.
+    virtual void mix(int16_t* out, int frames) = 0;
+};
+
+// Replaces the backend; null restores the real one. The caller keeps ownership.
 void fmod_set_backend(FmodBackend* backend);
-// The real backend, whichever one is installed.
-FmodBackend& fmod_openmpt_backend();
-// Mixes the next frames of the real backend's playing song into out, interleaved stereo
-// 16-bit at the mixing rate; silence when nothing plays. The audio device's thread calls it
-// for every buffer it outputs; tests call it to hear what plays.
-void fmod_mix(int16_t* out, int frames);
+// The real backend, whichever one is installed: it plays through the sound device at the rate
+// FSOUND_Init gives, the device's thread calling mix() for every buffer it outputs.
+FmodSamples& fmod_openmpt_backend();
+// A backend without a device, for whoever takes its samples (a video's sound track): it
+// renders at rate Hz (8000-192000) whatever rate FSOUND_Init names, and without dither, so the
+// same calls give the same samples every time. Null for a rate out of that range.
+std::unique_ptr<FmodSamples> fmod_make_samples(int rate);

@@ -185,7 +185,40 @@ void ptc_present_through_renderer(bool always);
 // to see which options start-up passes, in which order. Null removes it.
 using PtcOptionObserver = void (*)(const char* option, void* context);
 void ptc_set_option_observer(PtcOptionObserver observer, void* context);
-// Queues a key press as if it had been typed (for tests and scripted runs). The queue belongs
-// to the process: keys queued before a console opens are read by it; destroying a console
-// empties the queue. When it is full (256 keys) further presses are dropped.
+// Queues a key press as the reader's, as if it had been typed: the page's touch bar, the keys a
+// pointer action gives, a test typing. The queue belongs to the process: keys queued before a
+// console opens are read by it; destroying a console empties the queue. When it is full (256
+// keys) further presses are dropped.
 void ptc_queue_key(const KeyEvent& event);
+
+// Where a console's frames go instead of a window: a video file's encoder, a test's record. A
+// console opened while a target is installed makes no window and waits for no display: it
+// hands every presented frame to the target, and its keys come from the queue alone.
+class ConsoleTarget {
+public:
+    virtual ~ConsoleTarget() = default;
+    // The console opens at this size. May throw ptc::DynamicError.
+    virtual void open(int width, int height) = 0;
+    // A frame is presented: the console's pixels. May throw ptc::DynamicError; "quit" ends the
+    // run as a closed window does.
+    virtual void present(const PixelSurface& frame) = 0;
+};
+// Consoles opened from now on present to target; null gives them windows again. The caller
+// keeps ownership and removes the target once the consoles that use it are gone.
+void ptc_set_console_target(ConsoleTarget* target);
+
+// Keys that come from elsewhere than the reader: a tour, a timed list. A console asks its
+// source once after every present and queues the key it gives, so the source's keys join the
+// reader's in one queue, at most one a frame, and mean what the reader's mean. The reader's
+// first key press, click, wheel turn or touch (the console's own full-screen keys aside), or a
+// key queued as the reader's, removes the source: from then on the reader alone steers.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // The key to queue now, when one is due: true with *code set to its virtual-key code.
+    virtual bool next_key(int* code) = 0;
+};
+// Installs the source (null: none). The caller keeps ownership and removes it before it goes.
+void ptc_set_key_source(KeySource* source);
+// The installed source; null when there is none, or since the reader took over.
+KeySource* ptc_key_source();

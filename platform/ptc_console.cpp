@@ -88,6 +88,7 @@ void DisplayConsoleImpl::close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     texture = nullptr;
     renderer = nullptr;
+    target = nullptr;
     window = nullptr;
     video = false;
     pixels.reset();
@@ -101,7 +102,7 @@ void DisplayConsoleImpl::close() {
 void DisplayConsoleImpl::check_usable() const {
     if (quit)
         throw_quit();
-    if (!window)
+    if (!window && !target)
         throw ptc::DynamicError("console is not open");
 }
 
@@ -376,13 +377,17 @@ bool DisplayConsole::option(const std::string& text) {
 void DisplayConsole::open(const char* title, int width, int height, const PixelFormat& format,
                           int pages) {
     DisplayConsoleImpl& c = *impl_;
-    if (c.window)
+    if (c.window || c.target)
         throw ptc::DynamicError("console is already open");
     if (width <= 0 || height <= 0)
         throw ptc::DynamicError("invalid console size");
     if (!is_rgb32(format))
         throw ptc::DynamicError("unsupported pixel format");
     c.quit = false;
+    if (ptc_console_target()) {
+        c.open_on_target(width, height, format);
+        return;
+    }
     try {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             ptc_throw_sdl_error();
@@ -406,6 +411,11 @@ void DisplayConsole::open(const char* title, int width, int height, const PixelF
 void DisplayConsole::update() {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
+    if (c.target) {
+        c.present_to_target();
+        c.after_present();
+        return;
+    }
     if (c.renderer)
         c.present_with_renderer();
     else
@@ -414,14 +424,20 @@ void DisplayConsole::update() {
     c.last_present = SDL_GetPerformanceCounter();
     c.take_events();
     c.hide_idle_cursor();
+    c.after_present();
+}
+
+// Whoever waits for a presented frame: the key source, then the frame observer.
+void DisplayConsoleImpl::after_present() {
+    ptc_queue_source_key();
     if (frame_observer)
-        frame_observer(*c.pixels, frame_observer_context);
+        frame_observer(*pixels, frame_observer_context);
 }
 
 bool DisplayConsole::key() {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
-    if (ptc_waiting_keys() == 0) {
+    if (ptc_waiting_keys() == 0 && !c.target) {
         c.take_events();
         c.check_usable();
     }
@@ -433,6 +449,8 @@ KeyEvent DisplayConsole::read() {
     c.check_usable();
     KeyEvent event(0, false, false, false);
     while (!ptc_take_queued_key(&event)) {
+        if (c.target) // nobody can type into a console without a window
+            throw ptc::DynamicError("no key is waiting");
         // A host delivers input only while the program waits in it, so there the wait is the
         // host's next display refresh.
         if (window_in_host())

@@ -12,8 +12,9 @@
 #include <string>
 
 struct DisplayConsoleImpl {
-    bool windowed = false; // "windowed output" was asked for
-    bool video = false;    // this console holds SDL's video subsystem
+    ConsoleTarget* target = nullptr; // where frames go instead of a window; null: the window
+    bool windowed = false;           // "windowed output" was asked for
+    bool video = false;              // this console holds SDL's video subsystem
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;     // null when presents go to the window surface
     SDL_Texture* texture = nullptr;       // the renderer's copy of the frame
@@ -51,6 +52,11 @@ struct DisplayConsoleImpl {
     void present_to_window_surface();
     void wait_for_refresh();
 
+    // A console without a window (ptc_target.cpp).
+    void open_on_target(int width, int height, const PixelFormat& format);
+    void present_to_target();
+    void after_present();
+
     // ptc_input.cpp
     void take_events();
     bool take_console_key(const SDL_KeyboardEvent& key);
@@ -73,6 +79,12 @@ SDL_Rect ptc_fit_frame(int frame_w, int frame_h, int window_w, int window_h);
 [[noreturn]] void ptc_throw_sdl_error();
 // Empties the key and pointer queues (a console going away).
 void ptc_clear_input();
+// The reader pressed, clicked, turned the wheel or touched: any key source goes.
+void ptc_reader_acted();
+// Queues the key source's key for this frame, if it gives one.
+void ptc_queue_source_key();
+// The target installed for consoles that open now; null for a window.
+ConsoleTarget* ptc_console_target();
 // Whether a key press or a pointer action waits.
 int ptc_waiting_keys();
 bool ptc_take_queued_key(KeyEvent* event);

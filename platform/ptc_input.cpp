@@ -45,6 +45,7 @@ template <typename T, int N> struct Ring {
 
 Ring<QueuedKey, KEY_QUEUE_SIZE> key_queue;            // waiting key presses
 Ring<PointerEvent, POINTER_QUEUE_SIZE> pointer_queue; // waiting pointer actions
+KeySource* key_source = nullptr; // keys not the reader's; null once the reader acts
 
 } // namespace
 
@@ -65,14 +66,33 @@ bool ptc_take_queued_key(KeyEvent* event) {
     return true;
 }
 
+void ptc_set_key_source(KeySource* source) {
+    key_source = source;
+}
+
+KeySource* ptc_key_source() {
+    return key_source;
+}
+
+void ptc_reader_acted() {
+    key_source = nullptr;
+}
+
+void ptc_queue_source_key() {
+    int code = 0;
+    if (key_source && key_source->next_key(&code))
+        key_queue.push({code, false, false, false});
+}
+
 void ptc_queue_key(const KeyEvent& event) {
+    ptc_reader_acted();
     key_queue.push({event.code(), event.shift(), event.control(), event.alt()});
 }
 
 bool DisplayConsole::pointer(PointerEvent* event) {
     DisplayConsoleImpl& c = *impl_;
     c.check_usable();
-    if (pointer_queue.count == 0) {
+    if (pointer_queue.count == 0 && !c.target) {
         c.take_events();
         c.check_usable();
     }
@@ -185,6 +205,7 @@ void DisplayConsoleImpl::take_events() {
         case SDL_KEYDOWN: {
             if (take_console_key(event.key))
                 break;
+            ptc_reader_acted();
             const SDL_Keysym& key = event.key.keysym;
             key_queue.push({ptc_virtual_key(key.sym, key.scancode), (key.mod & KMOD_SHIFT) != 0,
                             (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0});
@@ -195,11 +216,13 @@ void DisplayConsoleImpl::take_events() {
             show_cursor(true);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            ptc_reader_acted();
             // Presses SDL makes up from a touch screen's fingers are taken as fingers.
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                 take_press(event.button.x, event.button.y);
             break;
         case SDL_FINGERDOWN:
+            ptc_reader_acted();
             take_finger_down(event.tfinger);
             break;
         case SDL_FINGERUP:
@@ -209,6 +232,8 @@ void DisplayConsoleImpl::take_events() {
             // Positive is a turn away from the user (up), unless the system flips the wheel.
             const int up =
                 event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (up != 0)
+                ptc_reader_acted();
             if (up != 0)
                 pointer_queue.push(
                     {up > 0 ? PointerEvent::WHEEL_UP : PointerEvent::WHEEL_DOWN, 0, 0});

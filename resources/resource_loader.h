@@ -11,6 +11,9 @@
 // The resource's bytes, or null when neither the archive nor the directory holds it.
 // *length is set on success and left untouched on failure.
 ByteBuffer file_load(const char* name, int32_t* length);
+// Whether file_load would find the resource (the archive's directory, else a loose file that
+// opens), without reading its bytes.
+bool resource_exists(const char* name);
 
 // Fetches the named resource and decodes it as Targa; null when missing, too short or another
 // depth. Caller owns the image.

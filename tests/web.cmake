@@ -29,7 +29,7 @@ set(e2e_expect ${TARNHOLM_NATIVE_BUILD}/tests/e2e/e2e_expect)
 add_test(NAME web_node_packages
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/install_packages.sh ${web_node})
 set_tests_properties(web_node_packages PROPERTIES FIXTURES_SETUP web_node TIMEOUT 600)
-set(web_scenarios walk touch fullscreen dialogs archives)
+set(web_scenarios walk touch fullscreen dialogs tour archives)
 foreach(scenario ${web_scenarios})
   add_test(NAME web_${scenario}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/run.sh ${scenario} ${CMAKE_BINARY_DIR}/site

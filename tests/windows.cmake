@@ -15,9 +15,6 @@ set(tarnholm_windows_left_out
   e2e/
   "the end-to-end tools compose frames and drive X windows on Linux, and the Windows end-to-end
    tests (below) use them from the Linux build"
-  tools/tarnholm-make/
-  "not yet: these tests run tarnholm-make through popen and wait for its file handling to move
-   to the shared file writer (windows_make runs the zip's tarnholm-make.exe meanwhile)"
   platform_dialogs_test
   "the portable dialog manager and its FLTK backend: Windows runs the system's dialogs, which
    windows_dialog_resources_test lists against the templates"
@@ -43,6 +40,35 @@ set(tarnholm_windows_left_out
    Wine does not enforce (every program runs as the one Unix user who started Wine, here root)"
   BadInputTest.FolderWhereTheArchiveCannotBeCreatedShowsTheErrorBox
   "the same folder, for the whole viewer"
+  CommandLineTest.CaptureVideoFilesAreCheckedFirst
+  "videos are made by the Linux build, with FFmpeg: on Windows --capture is refused before its
+   file is looked at (windows_capture_refusal_test)"
+  CommandLineTest.CaptureFilesThatCannotBeWrittenOrReadAreRefused
+  "videos are made by the Linux build: on Windows --capture is refused whatever its files
+   (windows_capture_refusal_test)"
+  VskTest.PackWritesThroughALinkAndKeepsTheMode
+  "a file's mode and a symbolic link made by any user are POSIX's: Windows keeps permissions
+   in access lists and makes symbolic links only with a privilege"
+  MakeRuns.LinksAndSpecialFilesGiveOneLineStatusOneAndNoArchive
+  "symbolic links, which libstdc++ neither makes nor follows on Windows (and Wine makes none),
+   a named pipe among the photographs, and a file name with control characters, which Windows
+   does not allow"
+  MakeRuns.LinksInsideTheFolderAreFine
+  "symbolic links (as above)"
+  MakeOutput.ThroughALinkWithItsModeKept
+  "a symbolic link (as above) and a file's mode, which on Windows is an access list"
+  MakeRunsBarred.AFolderNoArchiveCanBeWrittenInIsNamed
+  "a folder where no file may be created: its access list, which Wine does not enforce"
+  MakeMemory.*
+  "a memory limit for one process: on Windows a job object's, which Wine accepts but does not
+   enforce (400 MB were granted under a limit of 100 MB)"
+  tools_file_bytes_links_test
+  "what a replacing write does with symbolic links, file modes, named pipes, a file size limit
+   and a folder nobody may write in: libstdc++ makes and follows no symbolic links on Windows
+   (nor does Wine make any), a Windows file has attributes and an access list instead of a mode,
+   named pipes live in a namespace of their own, no per-process file size limit exists, and
+   Wine does not enforce access lists (the null device, a file that is no regular one, is
+   refused in tools_file_bytes_test on both systems)"
 )
 
 # Splits the list into programs and test cases, and writes the cases as a GoogleTest filter

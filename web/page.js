@@ -7,6 +7,8 @@
 //   index.html                 the sample report, data.vsk
 //   index.html?report=NAME.vsk another archive of the same folder, as the desktop viewer's
 //                              REPORT argument
+//   index.html?tour            the report shows itself, as the desktop viewer's --tour;
+//   index.html?tour=SECONDS    --tour=SECONDS (both go with ?report=)
 'use strict';
 
 (function () {
@@ -25,6 +27,14 @@
     var report = new URLSearchParams(location.search).get('report');
     if (report === null || report === '') return null;
     return report;
+  }
+
+  // The viewer's --tour argument the query asks for, or null: "?tour" is the tour with its own
+  // page time, "?tour=SECONDS" sets it (the viewer refuses a value it cannot read).
+  function tourFromQuery() {
+    var seconds = new URLSearchParams(location.search).get('tour');
+    if (seconds === null) return null;
+    return seconds === '' ? '--tour' : '--tour=' + seconds;
   }
 
   function isArchiveName(name) {
@@ -185,7 +195,11 @@
         if (bytes) Module['FS'].writeFile('/' + archive, new Uint8Array(bytes));
       }],
       onRuntimeInitialized: function () {
-        runMain(report === null ? ['tarnholm'] : ['tarnholm', report]);
+        var args = ['tarnholm'];
+        var tour = tourFromQuery();
+        if (tour !== null) args.push(tour);
+        if (report !== null) args.push(report);
+        runMain(args);
       },
       onAbort: function (what) {
         showEnded(1, 'The viewer stopped: ' + what);

@@ -1,5 +1,6 @@
-// Files on POSIX systems: 64-bit offsets through fseeko and ftello, O_EXCL for exclusive
-// creation, mkstemp and rename for replacement.
+// Files on POSIX systems: 64-bit offsets through fseeko and ftello, O_NONBLOCK so that opening
+// a pipe never waits, O_EXCL for exclusive creation, fsync for the disk, mkstemp and rename for
+// replacement.
 #include "platform/file_io.h"
 
 #include <cerrno>
@@ -26,6 +27,35 @@ int64_t file_size(FILE* file) {
 bool file_is_regular(FILE* file) {
     struct stat info;
     return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FILE* file_open_regular(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    // Reads of a regular file never block; the flag only kept the open from waiting.
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (error == 0)
+            error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+bool file_sync(FILE* file) {
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
 FILE* file_create_new(const char* path) {
@@ -59,15 +89,36 @@ FILE* file_create_temp_beside(const char* path, std::string* temp_path) {
     return file;
 }
 
-// mkstemp makes its file private; the replacement gets the mode any new file would have.
-static bool give_default_mode(const char* path) {
+// mkstemp makes its file private; the replacement gets the mode of the file it replaces, or
+// the one any new file would have.
+static bool give_mode(const char* path, const char* replaced) {
+    struct stat info;
+    if (::stat(replaced, &info) == 0 && S_ISREG(info.st_mode))
+        return chmod(path, info.st_mode & 07777) == 0;
     const mode_t mask = umask(0);
     umask(mask);
     return chmod(path, 0666 & ~mask) == 0;
 }
 
+// Asks for the folder's entry of the renamed file to reach the disk too. Some file systems
+// cannot sync a folder at all, and the rename has happened either way, so this is best effort:
+// the file's own bytes were synced before the rename.
+static void sync_folder_of(const char* path) {
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool file_replace(const char* from, const char* to) {
-    return give_default_mode(from) && std::rename(from, to) == 0;
+    if (!give_mode(from, to) || std::rename(from, to) != 0)
+        return false;
+    sync_folder_of(to);
+    return true;
 }
 
 bool file_make_folder(const char* path) {

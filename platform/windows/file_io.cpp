@@ -1,6 +1,7 @@
-// Files on Windows: 64-bit offsets through _fseeki64 and _ftelli64, exclusive creation with
-// CreateFileA's CREATE_NEW, replacement with MoveFileExA, and the console's code page. The C
-// runtime's own exclusive mode ("x") is not used: some runtimes (Wine's msvcrt among them)
+// Files on Windows: 64-bit offsets through _fseeki64 and _ftelli64, regular files told from
+// consoles and pipes by GetFileType, exclusive creation with CreateFileA's CREATE_NEW, the disk
+// reached with FlushFileBuffers, replacement with MoveFileExA, and the console's code page. The
+// C runtime's own exclusive mode ("x") is not used: some runtimes (Wine's msvcrt among them)
 // truncate an existing file before they refuse it. Streams are binary; names are in the
 // process's code page, UTF-8 from the programs' manifest, as for fopen. Files take the
 // permissions of their folder, so a temporary file is as private as any other file there.
@@ -106,6 +107,48 @@ int64_t file_size(FILE* file) {
 bool file_is_regular(FILE* file) {
     struct _stat64 info;
     return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+FILE* file_open_regular(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        set_errno_from_system();
+        return nullptr;
+    }
+    // Consoles, pipes and devices are not files on a disk.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "rb");
+    if (!file) {
+        const int saved = errno;
+        _close(fd);
+        errno = saved;
+    }
+    return file;
+}
+
+bool file_sync(FILE* file) {
+    if (std::fflush(file) != 0)
+        return false;
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))))
+        return true;
+    set_errno_from_system();
+    return false;
 }
 
 FILE* file_create_new(const char* path) {

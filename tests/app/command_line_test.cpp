@@ -101,19 +101,19 @@ struct Case {
     std::vector<std::string> args; // an "@" stands for the case's folder
     std::vector<Report> reports;
     int status;
-    std::string out;                  // what standard output holds ("" for nothing); "@" as in args
-    std::string err;                  // what the one line on standard error holds ("" for no line)
+    std::string out; // what standard output holds ("" for nothing); "@" as in args
+    std::string err; // what the one line on standard error holds ("" for no line); "@" as in args
     const Report* shown;              // the report the viewer showed; null when it never started
     std::vector<std::string> created; // what the case's folder holds afterwards and did not
     bool program_folder_known = true;
-    // Made unreadable after the reports are made (see Unreadable), with the mode for POSIX;
-    // the program then runs where that bars it (run_barred).
-    std::vector<std::pair<std::string, unsigned>> unreadable = {};
+    // Barred after the reports are made (see Barred), with the mode for POSIX; the program
+    // then runs where that bars it (run_barred).
+    std::vector<std::pair<std::string, unsigned>> barred = {};
     const char* pipe = nullptr; // a named pipe made in the case's folder
 };
 
 // The text with its "@" standing for the case's folder: "@/a/b" (up to a space, a quote or
-// the end of the line) is the path a/b inside it as the system joins paths, "@" alone the
+// the end of the line) is the path a/b inside it in the system's own form, "@" alone the
 // folder itself.
 std::string with_root(const std::string& text, const fs::path& root) {
     const size_t at = text.find('@');
@@ -123,7 +123,7 @@ std::string with_root(const std::string& text, const fs::path& root) {
     fs::path path = root;
     if (end > at + 2)
         path /= text.substr(at + 2, end - at - 2);
-    return text.substr(0, at) + path.string() + text.substr(end);
+    return text.substr(0, at) + path.make_preferred().string() + text.substr(end);
 }
 
 // A folder and a name in it, joined as the program joins them.
@@ -164,15 +164,15 @@ protected:
             EXPECT_TRUE(make_named_pipe((root / c.pipe).string()));
         }
         const auto before = snapshot(root); // while everything can still be read
-        std::vector<std::unique_ptr<Unreadable>> barred;
-        for (const auto& [path, mode] : c.unreadable)
-            barred.push_back(std::make_unique<Unreadable>((root / path).string(), mode));
+        std::vector<std::unique_ptr<Barred>> barred;
+        for (const auto& [path, mode] : c.barred)
+            barred.push_back(std::make_unique<Barred>((root / path).string(), mode));
         const bool as_barred = !barred.empty();
         std::vector<std::string> args;
         for (const std::string& arg : c.args)
             args.push_back(with_root(arg, root));
         const std::string program_folder =
-            c.program_folder_known ? (root / PROGRAM).string() : std::string();
+            c.program_folder_known ? (root / PROGRAM).make_preferred().string() : std::string();
         ChildArgs child{&args, &program_folder};
         program = [&] {
             return as_barred ? run_barred(run_program_in_child, &child)
@@ -193,7 +193,7 @@ protected:
 
         EXPECT_EQ(status, c.status);
         expect_text(out, with_root(c.out, root), "standard output");
-        expect_text(err, c.err, "standard error");
+        expect_text(err, with_root(c.err, root), "standard error");
         if (!c.err.empty()) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         }
@@ -250,7 +250,10 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
         {"a folder with data.vsk", {"../folder"}, {FOLDER, START_ARCHIVE}, 0, "", "", &FOLDER, {}},
         {"a folder with only data/", {"@/loose/"}, {LOOSE}, 0, "", "", &LOOSE, {"loose/data.vsk"}},
         // Answers on standard output.
-        {"--help", {"--help"}, {}, 0, "Usage: tarnholm [REPORT]\n", "", nullptr, {}},
+        {"--help", {"--help"}, {}, 0, "Usage: tarnholm [--tour[=SECONDS]] [REPORT]\n", "", nullptr,
+         {}},
+        {"--help names the options", {"--help"}, {}, 0, "\n  --capture OUT     makes a video",
+         "", nullptr, {}},
         {"--help names the installed report", {"--help"}, {}, 0,
          "installed with the program: @/" + INSTALLED.folder + "\n", "", nullptr, {}},
         {"--help, the program's folder unknown", {"--help"}, {}, 0,
@@ -276,6 +279,76 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          "one argument at most, but '--version' is a second", nullptr, {}},
         {"a line break in a REPORT", {"two\nlines"}, {}, 2, "",
          "'two?lines': no such file or folder", nullptr, {}},
+        // The tour: the reader's first key (Right here) takes over and acts as usual.
+        {"--tour", {"--tour", "../party/party.vsk"}, {PARTY}, 0, "", "", &PARTY, {}},
+        {"--tour=SECONDS", {"--tour=2.5", "--", "../party/party.vsk"}, {PARTY}, 0, "", "", &PARTY,
+         {}},
+        {"--tour 8 names the REPORT 8", {"--tour", "8"}, {}, 2, "",
+         "tarnholm: '8': no such file or folder\n", nullptr, {}},
+        {"--tour= without seconds", {"--tour="}, {}, 2, "",
+         "--tour=SECONDS takes a number of seconds from 0.1 to 3600, not ''", nullptr, {}},
+        {"--tour=abc", {"--tour=abc"}, {}, 2, "", "from 0.1 to 3600, not 'abc'", nullptr, {}},
+        {"--tour=0.05, too short", {"--tour=0.05"}, {}, 2, "", "not '0.05'", nullptr, {}},
+        {"--tour=3601, too long", {"--tour=3601"}, {}, 2, "", "not '3601'", nullptr, {}},
+        {"--tour twice", {"--tour", "--tour=3"}, {}, 2, "",
+         "tarnholm: '--tour' is given twice (tarnholm --help shows the usage)\n", nullptr, {}},
+        {"--help=x", {"--help=x"}, {}, 2, "", "'--help' takes no value", nullptr, {}},
+        // The capture's options: refused before any work, without creating anything.
+        {"--capture without a file", {"--capture"}, {}, 2, "",
+         "'--capture' needs a video file's name", nullptr, {}},
+        {"--capture= without a file", {"--capture="}, {}, 2, "",
+         "'--capture' needs a video file's name", nullptr, {}},
+        {"--keys without --capture", {"--keys", "keys.txt"}, {}, 2, "",
+         "--keys goes with --capture", nullptr, {}},
+        {"--size without --capture", {"--size=1920x1080"}, {}, 2, "",
+         "--size goes with --capture", nullptr, {}},
+        {"--lossless without --capture", {"--lossless"}, {}, 2, "",
+         "--lossless goes with --capture", nullptr, {}},
+        {"--lossless=yes", {"--capture", "a.mkv", "--lossless=yes"}, {}, 2, "",
+         "'--lossless' takes no value", nullptr, {}},
+        {"--tour with --keys", {"--capture", "a.mp4", "--tour", "--keys=k.txt"}, {}, 2, "",
+         "--tour and --keys exclude each other", nullptr, {}},
+        {"--capture twice", {"--capture", "a.mp4", "--capture=b.mp4"}, {}, 2, "",
+         "'--capture' is given twice", nullptr, {}},
+        {"an odd --size", {"--capture", "a.mp4", "--size", "1919x1080"}, {}, 2, "",
+         "--size takes WIDTHxHEIGHT in even numbers from 320x240 to 7680x4320, not '1919x1080'",
+         nullptr, {}},
+        {"a --size too small", {"--capture", "a.mp4", "--size=318x240"}, {}, 2, "",
+         "not '318x240'", nullptr, {}},
+        {"a --size too large", {"--capture", "a.mp4", "--size=7682x4320"}, {}, 2, "",
+         "not '7682x4320'", nullptr, {}},
+        {"a --size that is no size", {"--capture", "a.mp4", "--size=big"}, {}, 2, "",
+         "not 'big'", nullptr, {}},
+        {"--capture with a REPORT that is not there", {"--capture", "a.mp4", "missing.vsk"}, {},
+         2, "", "'missing.vsk': no such file or folder", nullptr, {}},
+        {"a key list that is not there", {"--capture", "a.mp4", "--keys", "keys.txt"}, {}, 2, "",
+         "'@/start/keys.txt': cannot be read", nullptr, {}},
+        {"a key list that is a folder", {"--capture", "a.mp4", "--keys", "../folder"}, {FOLDER},
+         2, "", "folder': cannot be read", nullptr, {}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        check(c, number++);
+}
+
+// The video file --capture names is checked before any work: its kind by its name, its folder.
+TEST_F(CommandLineTest, CaptureVideoFilesAreCheckedFirst) {
+    // clang-format off
+    const Case cases[] = {
+        {"an extension FFmpeg does not know", {"--capture", "a.xyz"}, {}, 2, "",
+         "/start/a.xyz': FFmpeg knows no file ending in '.xyz'", nullptr, {}},
+        {"a name without an extension", {"--capture", "video"}, {}, 2, "",
+         "/start/video': a video file's name ends in its kind, such as .mp4, .mkv or .webm",
+         nullptr, {}},
+        {"an extension of no video file", {"--capture", "a.png"}, {}, 2, "",
+         "/start/a.png': '.png' is not a video file", nullptr, {}},
+        {"--lossless into MP4", {"--capture", "a.mp4", "--lossless"}, {}, 2, "",
+         "--lossless writes Matroska: the file's name ends in .mkv, not in '.mp4'", nullptr, {}},
+        {"a folder that is not there", {"--capture", "nowhere/a.mp4"}, {}, 2, "",
+         "/start/nowhere': no such folder", nullptr, {}},
+        {"a video file that is a folder", {"--capture", "../folder.mkv"}, {{"folder.mkv", ""}}, 2,
+         "", "/folder.mkv': is a folder", nullptr, {}},
     };
     // clang-format on
     int number = 0;
@@ -294,6 +367,29 @@ TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
         {"a folder whose archive cannot be read", {"../folder"}, {FOLDER}, 2, "",
          "'" + joined("../folder", "data.vsk") + "': cannot be read", nullptr, {}, true,
          {{"folder/data.vsk", 0200}}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        if (!check(c, number++))
+            GTEST_SKIP() << "cannot run unprivileged here";
+}
+
+// Where the capture may not write its video or read its key list, it refuses before anything
+// is shown. The cases open the temporary folder's way for the unprivileged user (".." of the
+// case's folder), so that the mode of the path itself is what refuses.
+TEST_F(CommandLineTest, CaptureFilesThatCannotBeWrittenOrReadAreRefused) {
+    // clang-format off
+    const Case cases[] = {
+        {"a video into a folder nobody may write", {"--capture", "../prefix/bin/a.mp4"}, {}, 2,
+         "", "/prefix/bin': cannot be written", nullptr, {}, true,
+         {{"..", 0711}, {"prefix/bin", 0555}}},
+        {"a video file nobody may write", {"--capture", "../folder/data.mkv", "../party/party.vsk"},
+         {FOLDER, PARTY, {"folder", "data.mkv"}}, 2, "", "/folder/data.mkv': cannot be written",
+         nullptr, {}, true, {{"..", 0711}, {"folder", 0777}, {"folder/data.mkv", 0444}}},
+        {"a key list nobody may read", {"--capture", "a.mp4", "--keys", "../party/party.vsk"},
+         {PARTY}, 2, "", "/party/party.vsk': cannot be read", nullptr, {}, true,
+         {{"..", 0711}, {"party/party.vsk", 0200}}},
     };
     // clang-format on
     int number = 0;

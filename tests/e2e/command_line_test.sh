@@ -59,7 +59,7 @@ expect_run() {
 }
 
 hint="(tarnholm --help shows the usage)"
-expect_run 0 "~^Usage: tarnholm \[REPORT\]$" "" "$app" --help
+expect_run 0 "~^Usage: tarnholm \[--tour\[=SECONDS\]\] \[REPORT\]$" "" "$app" --help
 expect_run 0 "~^  Escape          quit$" "" "$app" --help
 expect_run 0 "tarnholm $version" "" "$app" --version
 expect_run 2 "" "tarnholm: 'missing.vsk': no such file or folder" "$app" missing.vsk

@@ -27,6 +27,17 @@
 //     after byte FROM. Prints the byte offset; exit 1 when the song does not begin there. With
 //     --quiet-before, everything from FROM up to that offset must be silence.
 //
+//   e2e_expect frame ... --at SECONDS
+//     As frame, for a frame made on a video's clock: the flares blended at the intensities of
+//     that time of the main loop (in the normal pulse, or the fast one with --pulse fast), and
+//     every pixel must be equal.
+//
+//   e2e_expect sound ARCHIVE RECORDING N FROM [UNTIL]
+//     A video's sound track (interleaved stereo 16-bit at 48 kHz, decoded to raw samples) must
+//     be silent for its first FROM frames and then equal, sample for sample to its end (or up
+//     to frame UNTIL, silence after it), song N (1-3) as libopenmpt itself renders it from the
+//     archive's module at 48 kHz without dither.
+//
 //   e2e_expect icon OUT.rgba
 //     Writes the application icon as 32 x 32 bytes red, green, blue, alpha.
 #include "tests/e2e/expect.h"
@@ -46,6 +57,7 @@ int usage() {
                          "       e2e_expect fit ARCHIVE SHOT.ppm (--band IMAGE | --picture "
                          "IMAGE) [--lit N] [--diff OUT.ppm]\n"
                          "       e2e_expect song ARCHIVE RECORDING FROM N [--quiet-before]\n"
+                         "       e2e_expect sound ARCHIVE RECORDING N FROM [UNTIL]\n"
                          "       e2e_expect icon OUT.rgba\n");
     return EXPECT_ERROR;
 }
@@ -57,6 +69,7 @@ struct Command {
 constexpr Command COMMANDS[] = {{"frame", expect_frame_command},
                                 {"fit", expect_fit_command},
                                 {"song", expect_song_command},
+                                {"sound", expect_sound_command},
                                 {"icon", expect_icon_command}};
 
 // The command argv[1] names; null for none.

@@ -14,4 +14,5 @@ bool expect_open_archive(const char* path);
 int expect_frame_command(int argc, char** argv);
 int expect_fit_command(int argc, char** argv);
 int expect_song_command(int argc, char** argv);
+int expect_sound_command(int argc, char** argv);
 int expect_icon_command(int argc, char** argv);

@@ -141,6 +141,11 @@ bool parse_frame_args(int argc, char** argv, FrameArgs* args) {
                 return false;
         } else if (arg == "--pulse") {
             args->fast = std::strcmp(value, "fast") == 0;
+        } else if (arg == "--at") {
+            char* end = nullptr;
+            args->at = std::strtod(value, &end);
+            if (*end != '\0' || args->at < 0)
+                return false;
         } else if (arg == "--diff") {
             args->diff = value;
         } else {

@@ -28,6 +28,7 @@ struct FrameArgs {
     Content content;
     int lit = -1; // the lit menu button 0-3, -1 for none
     bool fast = false;
+    double at = -1; // the main loop's time the flares pulse at, in seconds; < 0: any time
     const char* diff = nullptr;
 };
 

@@ -4,12 +4,64 @@
 #include "tests/e2e/expect_flares.h"
 #include "tests/e2e/expect_frame.h"
 
+#include "tests/e2e/expect_rules.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr int NORMAL_LOWEST = 153; // floor(0.6 x 255 + 0.5): the normal pulse's lowest byte
+
+// The byte of flare n's (0-2) intensity t seconds into the main loop: cos(speed x t x factor)
+// x amplitude + base, times 255 and rounded.
+int pulse_byte(size_t n, double t, bool fast) {
+    const double factors[3] = {0.25, 0.31, 0.41};
+    const double speed = fast ? 25.0 : 1.0, amplitude = fast ? 0.5 : 0.2, base = fast ? 0.5 : 0.8;
+    const double intensity = std::cos(speed * t * factors[n]) * amplitude + base;
+    return std::clamp(static_cast<int>(std::floor(intensity * 255 + 0.5)), 0, 255);
+}
+
+// With --at: the flares blended over the expected frame at the bytes of that time, in their
+// order, and every pixel compared; false with the first difference in *report.
+bool check_whole_frame(const Expected& expected, double t, bool fast, const Picture& shot,
+                       std::vector<uint32_t>* diff, std::string* report) {
+    std::vector<uint32_t> frame(expected.frame->pixels(),
+                                expected.frame->pixels() + FRAME_W * FRAME_H);
+    for (size_t n = 0; n < expected.flares.size(); ++n) {
+        const Flare& flare = expected.flares[n];
+        const int k = pulse_byte(n, t, fast);
+        for (int y = flare.area.top; y < flare.area.bottom; ++y)
+            for (int x = flare.area.left; x < flare.area.right; ++x) {
+                uint32_t& under = frame[static_cast<size_t>(y) * FRAME_W + x];
+                under = rule_flare_blend(flare.at(x, y), under, k);
+            }
+        char line[64];
+        std::snprintf(line, sizeof line, "; flare %zu at %d", n + 1, k);
+        *report += line;
+    }
+    long differing = 0;
+    int first = -1;
+    for (int at = 0; at < FRAME_W * FRAME_H; ++at)
+        if (((frame[at] ^ shot.pixels[at]) & RGB_MASK) != 0) {
+            if (differing++ == 0)
+                first = at;
+            mark(*diff, FRAME_W, at % FRAME_W, at / FRAME_W);
+        }
+    if (differing == 0)
+        return true;
+    const int x = first % FRAME_W, y = first / FRAME_W;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "; %ld pixels differ, the first at (%d, %d) in the %s: #%06x shown, #%06x "
+                  "expected",
+                  differing, x, y, region_name(x, y), shot.pixels[first] & RGB_MASK,
+                  frame[first] & RGB_MASK);
+    *report += line;
+    return false;
+}
 
 // Compares every pixel outside the flares' areas, marks the differing ones in diff and
 // describes the first in *report; false when any differs.
@@ -111,9 +163,14 @@ int expect_frame_command(int argc, char** argv) {
     }
     std::vector<uint32_t> diff = darkened(shot);
     std::string report = expected.note;
-    const bool outside_ok = check_outside_flares(expected, shot, &diff, &report);
-    const bool flares_ok = check_flares(expected, shot, args.fast, &diff, &report);
-    const bool ok = outside_ok && flares_ok;
+    bool ok = false;
+    if (args.at >= 0) {
+        ok = check_whole_frame(expected, args.at, args.fast, shot, &diff, &report);
+    } else {
+        const bool outside_ok = check_outside_flares(expected, shot, &diff, &report);
+        const bool flares_ok = check_flares(expected, shot, args.fast, &diff, &report);
+        ok = outside_ok && flares_ok;
+    }
     std::printf("%s: %s\n", ok ? "match" : "MISMATCH", report.c_str());
     if (!ok && args.diff && !ppm_write(args.diff, FRAME_W, FRAME_H, diff))
         std::fprintf(stderr, "e2e_expect: cannot write %s\n", args.diff);

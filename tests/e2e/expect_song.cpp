@@ -36,7 +36,7 @@ std::vector<int16_t> song_beginning(int number) {
     if (!song || !FMUSIC_PlaySong(song))
         return {};
     std::vector<int16_t> samples(2 * REFERENCE_FRAMES);
-    fmod_mix(samples.data(), REFERENCE_FRAMES);
+    fmod_openmpt_backend().mix(samples.data(), REFERENCE_FRAMES);
     FMUSIC_FreeSong(song);
     return samples;
 }

@@ -192,7 +192,7 @@ int open_fails(void* context) {
     return archive.open(static_cast<BarredCase*>(context)->path.c_str()) ? 1 : 0;
 }
 
-// Archives the user may only read, or not read at all, or not create (see Unreadable).
+// Archives the user may only read, or not read at all, or not create (see Barred).
 class PakArchiveBarred : public PakArchiveTest {
 protected:
     // Runs the check where the bars hold; skips when that cannot be done here.
@@ -223,7 +223,7 @@ TEST_F(PakArchiveBarred, UnreadableFileFailsAndKeepsItsContent) {
     write_file(path, bytes);
     int status = 0;
     {
-        const Unreadable write_only(path, 0222);
+        const Barred write_only(path, 0222);
         status = run(open_fails);
     }
     if (skipped)

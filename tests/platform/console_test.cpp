@@ -1,6 +1,7 @@
 // The display console with SDL's dummy video driver: keys in and out, presented pixels, the
 // closed window, failures, the frame observer and the error report.
 #include "platform/ptc.h"
+#include "tests/support/recording_target.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -587,6 +589,160 @@ TEST(DynamicError, ReportShowsAnErrorBoxAndWritesToStandardError) {
     ASSERT_EQ(dialogs.message_boxes().size(), 1u);
     EXPECT_EQ(dialogs.message_boxes()[0].text, "No available video device");
     EXPECT_EQ(dialogs.message_boxes()[0].type & MB_ICONERROR, MB_ICONERROR);
+}
+
+} // namespace
+
+namespace {
+
+// A key source that gives its keys in order, one whenever asked, and counts the asks.
+class ListedKeys final : public KeySource {
+public:
+    explicit ListedKeys(std::vector<int> codes) : codes_(std::move(codes)) {}
+    bool next_key(int* code) override {
+        ++asked;
+        if (next_ >= codes_.size())
+            return false;
+        *code = codes_[next_++];
+        return true;
+    }
+    int asked = 0;
+
+private:
+    std::vector<int> codes_;
+    size_t next_ = 0;
+};
+
+// Every key waiting on the console, oldest first.
+std::vector<int> waiting_keys(DisplayConsole& console) {
+    std::vector<int> codes;
+    while (console.key())
+        codes.push_back(console.read().code());
+    return codes;
+}
+
+TEST_F(Console, WithATargetItMakesNoWindowAndPresentsToTheTarget) {
+    RecordingTarget target;
+    console.option("windowed output");
+    console.open(TITLE, 320, 200, RGB32, 2);
+    EXPECT_EQ(find_window(TITLE), nullptr);
+    EXPECT_EQ(target.opens, 1);
+    EXPECT_EQ(target.width, 320);
+    EXPECT_EQ(target.height, 200);
+    EXPECT_EQ(console.width(), 320);
+    EXPECT_FALSE(console.fullscreen());
+    console.surface().pixels()[5] = 0x00abcdef;
+    console.update();
+    console.surface().pixels()[5] = 0x00123456;
+    console.update();
+    ASSERT_EQ(target.frames.size(), 2u);
+    EXPECT_EQ(target.frames[0][5], 0x00abcdefu);
+    EXPECT_EQ(target.frames[1][5], 0x00123456u);
+
+    // Keys come from the queue alone; with none waiting there is nothing to wait for.
+    EXPECT_FALSE(console.key());
+    ptc_queue_key(KeyEvent(39, false, false, false));
+    EXPECT_EQ(waiting_keys(console), std::vector<int>{39});
+    const std::string message = quit_message([&] { console.read(); });
+    EXPECT_NE(message, "quit");
+    EXPECT_NE(message, "(no error)");
+    PointerEvent action{};
+    EXPECT_FALSE(console.pointer(&action));
+}
+
+TEST_F(Console, ATargetsQuitEndsTheRunFromUpdate) {
+    RecordingTarget target;
+    target.on_present = [](int index) {
+        if (index == 1)
+            throw ptc::DynamicError("quit");
+    };
+    console.open(TITLE, 800, 600, RGB32, 2);
+    console.update();
+    EXPECT_EQ(quit_message([&] { console.update(); }), "quit");
+}
+
+TEST_F(Console, AKeySourceGivesOneKeyAfterEachPresent) {
+    RecordingTarget target;
+    ListedKeys source({38, 40, 39});
+    ptc_set_key_source(&source);
+    console.open(TITLE, 800, 600, RGB32, 2);
+    EXPECT_FALSE(console.key()) << "nothing before the first present";
+    console.update();
+    EXPECT_EQ(waiting_keys(console), std::vector<int>{38});
+    console.update();
+    console.update();
+    EXPECT_EQ(waiting_keys(console), (std::vector<int>{40, 39}));
+    console.update();
+    EXPECT_EQ(waiting_keys(console), std::vector<int>{});
+    EXPECT_EQ(source.asked, 4);
+    EXPECT_EQ(ptc_key_source(), &source);
+    ptc_set_key_source(nullptr);
+}
+
+// The reader's key press, click, wheel turn or touch takes over from the source and acts as
+// usual; the full-screen keys do not.
+TEST_F(Console, TheReadersFirstActionRemovesTheKeySource) {
+    auto push_press = [] {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = SDL_PRESSED;
+        event.button.x = 400;
+        event.button.y = 300;
+        SDL_PushEvent(&event);
+    };
+    auto push_wheel = [] {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = -1;
+        SDL_PushEvent(&event);
+    };
+    auto push_touch = [] {
+        SDL_Event event{};
+        event.type = SDL_FINGERDOWN;
+        event.tfinger.x = 0.5f;
+        event.tfinger.y = 0.5f;
+        SDL_PushEvent(&event);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool takes_over;
+    } cases[] = {
+        {"a key", [] { push_key(SDLK_RIGHT); }, true},
+        {"a click", push_press, true},
+        {"the wheel", push_wheel, true},
+        {"a touch", push_touch, true},
+        {"a key queued as the reader's", [] { ptc_queue_key(KeyEvent(37, false, false, false)); },
+         true},
+        {"F11, the console's own", [] { push_key(SDLK_F11); }, false},
+        {"the pointer moving",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_MOUSEMOTION;
+             SDL_PushEvent(&event);
+         },
+         false},
+    };
+    open_windowed();
+    for (const auto& c : cases) {
+        ListedKeys source({9, 9, 9});
+        ptc_set_key_source(&source);
+        console.update();
+        ASSERT_EQ(waiting_keys(console), std::vector<int>{9}) << c.what;
+        c.act();
+        console.update();
+        std::vector<int> keys = waiting_keys(console);
+        EXPECT_EQ(ptc_key_source() == nullptr, c.takes_over) << c.what;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), 9), c.takes_over ? 0 : 1) << c.what;
+        ptc_set_key_source(nullptr);
+        if (console.fullscreen())
+            push_key(SDLK_F11), console.update();
+        waiting_keys(console);
+        PointerEvent action{};
+        while (console.pointer(&action)) {
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "tests/support/test_support.h"
 #include "tools/xm/xm_writer.h"
 
+#include <libopenmpt/libopenmpt.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +45,7 @@ std::vector<uint8_t> square_module() {
 // Interleaved stereo frames pulled through the layer's mixer.
 std::vector<int16_t> mix(int frames) {
     std::vector<int16_t> out(2 * static_cast<size_t>(frames), 0x5555);
-    fmod_mix(out.data(), frames);
+    fmod_openmpt_backend().mix(out.data(), frames);
     return out;
 }
 
@@ -214,10 +216,10 @@ TEST_F(MusicLayer, RefusesAMixingRateItCannotRender) {
 TEST_F(MusicLayer, MixingNothingOrIntoNothingIsHarmless) {
     FMUSIC_MODULE* song = load(module);
     ASSERT_TRUE(FMUSIC_PlaySong(song));
-    fmod_mix(nullptr, 1024);
+    fmod_openmpt_backend().mix(nullptr, 1024);
     int16_t untouched[2] = {7, 7};
-    fmod_mix(untouched, 0);
-    fmod_mix(untouched, -3);
+    fmod_openmpt_backend().mix(untouched, 0);
+    fmod_openmpt_backend().mix(untouched, -3);
     EXPECT_EQ(untouched[0], 7);
     EXPECT_EQ(untouched[1], 7);
 }
@@ -272,6 +274,71 @@ TEST_F(MusicLayer, TheDeviceOutputsWhatPlays) {
     ASSERT_GE(stopped.size(), stopped_from + 4 * buffer);
     EXPECT_TRUE(silent_bytes(stopped, stopped_from, stopped.size()));
     set_env("SDL_AUDIODRIVER", "dummy");
+}
+
+} // namespace
+
+namespace {
+
+// The module's first frames as libopenmpt renders them itself at rate, without dither.
+std::vector<int16_t> libopenmpt_rendering(const std::vector<uint8_t>& bytes, int rate, int frames) {
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, nullptr, nullptr, nullptr);
+    std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+    if (!module)
+        return {};
+    openmpt_module_set_repeat_count(module, -1);
+    openmpt_module_ctl_set_integer(module, "dither", 0);
+    openmpt_module_read_interleaved_stereo(module, rate, static_cast<size_t>(frames), out.data());
+    openmpt_module_destroy(module);
+    return out;
+}
+
+// A backend without a device, installed behind the calls, pulled in pieces of one video frame.
+std::vector<int16_t> pulled(FmodSamples& samples, std::vector<uint8_t>& module, int pieces) {
+    fmod_set_backend(&samples);
+    EXPECT_TRUE(FSOUND_Init(44100, 32, 0)) << "the rate asked for is not the rate rendered";
+    FMUSIC_MODULE* song = FMUSIC_LoadSongMemory(module.data(), static_cast<int>(module.size()));
+    EXPECT_TRUE(FMUSIC_PlaySong(song));
+    std::vector<int16_t> out(2 * 800 * static_cast<size_t>(pieces));
+    for (int i = 0; i < pieces; ++i)
+        samples.mix(out.data() + 2 * 800 * i, 800);
+    EXPECT_TRUE(FMUSIC_FreeSong(song));
+    FSOUND_Close();
+    fmod_set_backend(nullptr);
+    return out;
+}
+
+TEST(MusicSamples, ABackendWithoutADeviceRendersLikeLibopenmptItself) {
+    std::vector<uint8_t> module = square_module();
+    auto first = fmod_make_samples(48000);
+    auto second = fmod_make_samples(48000);
+    ASSERT_TRUE(first && second);
+    const std::vector<int16_t> heard = pulled(*first, module, 60);
+    EXPECT_FALSE(silent(heard));
+    EXPECT_EQ(heard, libopenmpt_rendering(module, 48000, 800 * 60));
+    EXPECT_EQ(pulled(*second, module, 60), heard) << "the same calls, the same samples";
+}
+
+TEST(MusicSamples, ItStopsOnCloseAndRefusesRatesItCannotRender) {
+    EXPECT_EQ(fmod_make_samples(7999), nullptr);
+    EXPECT_EQ(fmod_make_samples(192001), nullptr);
+    std::vector<uint8_t> module = square_module();
+    auto samples = fmod_make_samples(8000);
+    ASSERT_NE(samples, nullptr);
+    FMUSIC_MODULE* song = samples->load_song_memory(module.data(), static_cast<int>(module.size()));
+    ASSERT_TRUE(samples->play_song(song));
+    std::vector<int16_t> out(2 * 1000, 0x5555);
+    samples->mix(out.data(), 1000);
+    EXPECT_FALSE(silent(out));
+    samples->close();
+    samples->mix(out.data(), 1000);
+    EXPECT_TRUE(silent(out));
+    samples->mix(nullptr, 10);
+    EXPECT_FALSE(samples->play_song(nullptr));
+    EXPECT_TRUE(samples->free_song(song));
+    EXPECT_FALSE(samples->free_song(song));
 }
 
 } // namespace

@@ -22,18 +22,24 @@ namespace {
 int64_t counter_now = 0;  // what the counter reads next
 int64_t counter_step = 0; // added after every reading
 
-int64_t hand_counter() {
-    const int64_t now = counter_now;
-    counter_now += counter_step;
-    return now;
-}
-
 constexpr int64_t TICKS_PER_SECOND = 1000000;
+
+// A clock wound by hand: it reads counter_now, then moves on by counter_step.
+class HandClock final : public PerfClock {
+public:
+    int64_t frequency() const override { return TICKS_PER_SECOND; }
+    int64_t count() override {
+        const int64_t now = counter_now;
+        counter_now += counter_step;
+        return now;
+    }
+};
+HandClock hand_clock;
 
 void use_hand_counter(int64_t now, int64_t step) {
     counter_now = now;
     counter_step = step;
-    perf_counter_override(hand_counter, TICKS_PER_SECOND);
+    perf_counter_use(&hand_clock);
 }
 
 TEST(PerfTimer, ReadsZeroUntilStarted) {
@@ -42,7 +48,7 @@ TEST(PerfTimer, ReadsZeroUntilStarted) {
     EXPECT_EQ(timer.seconds(), 0.0);
     counter_now = 9000000;
     EXPECT_EQ(timer.seconds(), 0.0);
-    perf_counter_override(nullptr, 0);
+    perf_counter_use(nullptr);
 }
 
 TEST(PerfTimer, ReadsSecondsSinceStartMinusTheOffset) {
@@ -60,11 +66,11 @@ TEST(PerfTimer, ReadsSecondsSinceStartMinusTheOffset) {
     shifted.start(0.75);
     counter_now = 4000000;
     EXPECT_EQ(shifted.seconds(), 3.0 - 0.75);
-    perf_counter_override(nullptr, 0);
+    perf_counter_use(nullptr);
 }
 
 TEST(PerfTimer, RealCounterReadingsGrow) {
-    perf_counter_override(nullptr, 0);
+    perf_counter_use(nullptr);
     PerfTimer timer;
     timer.start(0.0);
     double last = timer.seconds();
@@ -131,7 +137,7 @@ protected:
     }
     void TearDown() override {
         flares_release();
-        perf_counter_override(nullptr, 0);
+        perf_counter_use(nullptr);
         pak_shutdown();
     }
     void write_flares(std::initializer_list<int> which) {

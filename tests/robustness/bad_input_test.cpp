@@ -177,7 +177,7 @@ TEST_F(BadInputTest, UnreadableArchiveShowsTheErrorBoxAndIsKept) {
     write_file("data.vsk", archive);
     int status = 0;
     {
-        const Unreadable write_only("data.vsk", 0222);
+        const Barred write_only("data.vsk", 0222);
         status = run_barred_in(dir, dialogs, 0755);
     }
     if (status < 0)

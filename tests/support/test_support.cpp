@@ -47,6 +47,33 @@ bool file_exists(const std::string& path) {
     return std::filesystem::exists(utf8_path(path));
 }
 
+CapturedStream::CapturedStream() : file_(std::fopen(folder_.file("captured").c_str(), "w+b")) {
+    if (!file_)
+        throw std::runtime_error("cannot make a stream to capture");
+}
+
+CapturedStream::~CapturedStream() {
+    std::fclose(file_);
+}
+
+std::string CapturedStream::text() const {
+    std::fflush(file_);
+    const std::vector<uint8_t> bytes = read_file(folder_.file("captured"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string unix_lines(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
+            out += text[i];
+    return out;
+}
+
+std::FILE* open_null_stream() {
+    return std::fopen(null_device_path(), "w");
+}
+
 void use_headless_sdl() {
     set_env("SDL_VIDEODRIVER", "dummy");
     set_env("SDL_AUDIODRIVER", "dummy");

@@ -32,8 +32,10 @@ void write_file(const std::string& path, const std::string& text);
 std::vector<uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
-// A stream that takes whatever is written to it and keeps nothing (the system's null device),
-// for output a test does not read. The caller closes it.
+// The system's null device: a file name that is no regular file (/dev/null, NUL).
+const char* null_device_path();
+// A stream on the null device, which takes whatever is written to it and keeps nothing, for
+// output a test does not read. The caller closes it.
 std::FILE* open_null_stream();
 
 // Points SDL at its dummy video and audio drivers, so nothing needs a display or sound card.
@@ -45,17 +47,17 @@ std::string make_temp_folder();
 // Sets an environment variable of this process; a null value removes it.
 void set_env(const char* name, const char* value);
 
-// A file or folder that may not be read while the object lives, barred the system's way: on
-// POSIX its mode becomes posix_mode (and is set back after), which binds every user but root,
-// so the reading must be done by run_barred; on Windows it is held open and shared with no
-// one, which bars every process, this one too, from opening or listing it (posix_mode is not
-// used).
-class Unreadable {
+// A file or folder barred to the program under test while the object lives, the system's
+// way: on POSIX its mode becomes posix_mode (and is set back after), which binds every user
+// but root, so the program must run through run_barred; on Windows it is held open and shared
+// with no one, which bars every process, this one too, from opening, listing or entering it
+// (posix_mode is not used).
+class Barred {
 public:
-    Unreadable(const std::string& path, unsigned posix_mode);
-    ~Unreadable();
-    Unreadable(const Unreadable&) = delete;
-    Unreadable& operator=(const Unreadable&) = delete;
+    Barred(const std::string& path, unsigned posix_mode);
+    ~Barred();
+    Barred(const Barred&) = delete;
+    Barred& operator=(const Barred&) = delete;
 
 private:
     std::string path_;
@@ -80,7 +82,7 @@ private:
 // namespace of their own).
 bool make_named_pipe(const std::string& path);
 
-// Runs fn where what Unreadable and ReadOnlyFile bar is barred: on POSIX in a child process
+// Runs fn where what Barred and ReadOnlyFile bar is barred: on POSIX in a child process
 // as the unprivileged user nobody, on Windows in this process. Returns fn's result, or -1
 // when it cannot be run so (no user nobody, privileges that cannot be dropped): the caller
 // then skips.
@@ -103,6 +105,26 @@ private:
     int fd_ = -1;
 };
 
+// A stream whose text a test reads back: a file of a fresh temporary folder, removed with it.
+class CapturedStream {
+public:
+    CapturedStream();
+    ~CapturedStream();
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    std::FILE* stream() const { return file_; }
+    // Everything written so far.
+    std::string text() const;
+
+private:
+    TempDir folder_;
+    std::FILE* file_;
+};
+
+// Text a program wrote, with its line ends as "\n" alone: the Windows C runtime ends every
+// line of a text stream with "\r\n", as programs there do.
+std::string unix_lines(const std::string& text);
+
 // What run_program saw of a program it ran.
 struct ProgramRun {
     int status;      // its exit status; -1 when it could not start or did not end by itself
@@ -114,3 +136,12 @@ struct ProgramRun {
 // and UTF-8 included.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd);
+
+// What run_limited bounds in its child process.
+enum class ChildLimit {
+    FileSize, // the size any file may grow to: a longer write fails with EFBIG
+    DataSize, // the heap and every private writable mapping together
+};
+// Runs fn in a child process with the limit set to bytes; returns the child's exit status, or
+// -1 when the system sets no such limits (Windows: then the caller skips).
+int run_limited(ChildLimit limit, uint64_t bytes, int (*fn)(void*), void* context);

@@ -12,6 +12,8 @@
 //               Escape leaves full screen and the report goes on; the next one ends it
 //   dialogs     the About box over the Configuration dialog (Escape leaves it open, Enter
 //               closes it), Quit ends with the page that says so
+//   tour        ?tour=3: the report turns its pages by itself; the reader's key takes over and
+//               nothing moves by itself after it
 //   archives    a folder without data.vsk (the report runs on black), ?report=NAME.vsk,
 //               a missing ?report archive (the refusal), a damaged archive (the error box)
 //
@@ -317,6 +319,24 @@ async function bench(session, opts) {
   session.checkConsole();
 }
 
+async function tour(session, opts) {
+  await session.open(opts.site, '?tour=3');
+  await session.dialog('Configuration');
+  await runWindowed(session);
+  // The instructions for 3 s, then page 1 for 3 s, then page 2.
+  await session.waitFrame('the tour on page 1', ['--band', 'page01.tga', '--lit', '0'],
+                          { timeout: 20000 });
+  await session.waitFrame('the tour on page 2', ['--band', 'page02.tga', '--lit', '0'],
+                          { timeout: 20000 });
+  await session.step('ArrowRight', ['--band', 'page03.tga', '--lit', '0']);
+  await sleep(7000); // more than two of the tour's page times
+  await session.waitFrame('still page 3', ['--band', 'page03.tga', '--lit', '0'], { timeout: 1000 });
+  log('the reader took over on page 3, and it stayed');
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+  session.checkConsole();
+}
+
 // A copy of the site in a new folder, with the files named in `archives` (name: bytes or
 // null for none) in place of data.vsk.
 function siteWith(opts, archives) {
@@ -402,7 +422,7 @@ async function archives(opts) {
 async function main() {
   const opts = options();
   opts.archive = path.join(opts.site, 'data.vsk');
-  const scenarios = { walk, touch, fullscreen, dialogs, bench };
+  const scenarios = { walk, touch, fullscreen, dialogs, tour, bench };
   if (opts.scenario === 'archives') {
     await archives(opts);
   } else {

@@ -102,7 +102,7 @@ expect_streams() {
 # --- The standard streams ------------------------------------------------------------------
 hint="(tarnholm --help shows the usage)"
 expect_streams 0 "tarnholm $version" "" --version
-expect_streams 0 "~^Usage: tarnholm \[REPORT\]$" "" --help
+expect_streams 0 "~^Usage: tarnholm .*\[REPORT\]$" "" --help
 expect_streams 0 "~installed with the program: Z:.*\\\\Zoë Fête\\\\Πάρτι 祭り$" "" --help
 expect_streams 2 "" "tarnholm: unknown option '--bogus' $hint" --bogus
 expect_streams 2 "" "tarnholm: 'D:\\Fête\\Ωμέγα\\無.vsk': no such file or folder" 'D:\Fête\Ωμέγα\無.vsk'

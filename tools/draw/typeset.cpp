@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -150,6 +151,22 @@ float type_width(const Font& font, std::string_view text) {
     return walk(font, 0, text, [](const GlyphImage&, float) {});
 }
 
+size_t type_fit(const Font& font, std::string_view text, float width) {
+    unsigned previous = 0;
+    float x = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = at;
+        const GlyphImage& g = glyph(font, next_char(text, &next));
+        x += kerning(font, previous, g.index) + g.advance;
+        if (x > width && at > 0)
+            break;
+        previous = g.index;
+        at = next;
+    }
+    return at;
+}
+
 float type_cap_height(const Font& font) {
     const GlyphImage& g = glyph(font, U'H');
     return static_cast<float>(g.top);
@@ -214,20 +231,6 @@ std::string word_text(const TextWord& word) {
     return text;
 }
 
-// The word cut after its first length bytes: the head and the rest.
-std::pair<TextWord, TextWord> split_word(const TextWord& word, size_t length) {
-    TextWord head, tail;
-    for (const TextRun& run : word) {
-        const size_t take = std::min(length, run.text.size());
-        if (take > 0)
-            head.push_back({run.text.substr(0, take), run.strong});
-        if (take < run.text.size())
-            tail.push_back({run.text.substr(take), run.strong});
-        length -= take;
-    }
-    return {head, tail};
-}
-
 // The line's words and spaces as runs, neighbours of one weight merged, so that a line of one
 // weight is measured as one text, kerning across its spaces included.
 std::vector<TextRun> line_runs(const TextLine& line) {
@@ -256,34 +259,160 @@ float type_line_width(const TextFonts& fonts, const TextLine& line) {
     return width;
 }
 
+namespace {
+
+// The longest start of the word, in bytes, that is no wider than width; at least one
+// character. Runs are measured each in its own face, as word_width measures them.
+size_t word_fit(const TextFonts& fonts, const TextWord& word, float width) {
+    size_t length = 0;
+    float used = 0;
+    for (const TextRun& run : word) {
+        const Font& font = run_font(fonts, run);
+        const size_t part = type_fit(font, run.text, width - used);
+        const float part_width = type_width(font, std::string_view(run.text).substr(0, part));
+        // type_fit takes a first character however wide; past the word's first, only what fits.
+        if (length > 0 && used + part_width > width)
+            return length;
+        length += part;
+        used += part_width;
+        if (part < run.text.size())
+            return length;
+    }
+    return length;
+}
+
+bool breaks_after(char c) {
+    return c != '\0' && std::strchr("/-._?&=#:;,+~@\\|", c) != nullptr;
+}
+
+// Whether byte at of the text begins a character.
+bool starts_character(std::string_view text, size_t at) {
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xc0) != 0x80;
+}
+
+size_t word_size(const TextWord& word) {
+    size_t size = 0;
+    for (const TextRun& run : word)
+        size += run.text.size();
+    return size;
+}
+
+// The bytes [offset, offset + length) of the word (fewer at its end), as a word of its own.
+TextWord word_slice(const TextWord& word, size_t offset, size_t length) {
+    TextWord slice;
+    for (const TextRun& run : word) {
+        if (offset >= run.text.size()) {
+            offset -= run.text.size();
+            continue;
+        }
+        const size_t take = std::min(length, run.text.size() - offset);
+        if (take == 0)
+            break;
+        slice.push_back({run.text.substr(offset, take), run.strong});
+        length -= take;
+        offset = 0;
+    }
+    return slice;
+}
+
+// Where to cut a word that is wider than width: the length of the head, and whether the head
+// takes a hyphen. After punctuation when that leaves at most a third of what fits unused,
+// else where the width ends, hyphenated.
+struct WordCut {
+    size_t length;
+    bool hyphen;
+};
+WordCut cut_word(const TextFonts& fonts, const TextWord& word, float width) {
+    const size_t fits = word_fit(fonts, word, width);
+    const std::string text = word_text(word_slice(word, 0, fits));
+    for (size_t at = fits; at > 1 && at * 3 > fits * 2; --at)
+        if (breaks_after(text[at - 1]))
+            return {at, false};
+    for (size_t length = fits; length > 1; --length) {
+        if (!starts_character(text, length))
+            continue;
+        if (breaks_after(text[length - 1]))
+            return {length, false}; // a hyphen here would double the punctuation
+        TextWord head = word_slice(word, 0, length);
+        head.back().text += "-";
+        if (word_width(fonts, head) <= width)
+            return {length, true};
+    }
+    // Not even one character and a hyphen fit: the character alone.
+    return {fits, false};
+}
+
+// Breaks a word wider than width: every piece but the last goes on a line of its own; the
+// last, which fits, is returned. Each cut looks at a window of the word, not at all of it, so
+// a word of any length is broken in one pass.
+TextWord break_long_word(const TextFonts& fonts, const TextWord& word, float width,
+                         std::vector<TextLine>* lines) {
+    const size_t total = word_size(word);
+    size_t done = 0, window = 1024;
+    for (;;) {
+        const TextWord rest = word_slice(word, done, window);
+        const bool last = done + window >= total;
+        if (last && word_width(fonts, rest) <= width)
+            return rest;
+        const WordCut cut = cut_word(fonts, rest, width);
+        if (!last && cut.length == word_size(rest)) {
+            window *= 2; // the whole window fits: look further
+            continue;
+        }
+        TextWord head = word_slice(word, done, cut.length);
+        if (cut.hyphen)
+            head.back().text += "-";
+        lines->push_back({head});
+        done += cut.length;
+    }
+}
+
+// The head of a hyphenated word that fills the line up to one of its hyphens, and the rest;
+// an empty head when none fits. Only hyphens within what could fit are tried.
+std::pair<TextWord, TextWord> hyphen_break(const TextFonts& fonts, const TextLine& line,
+                                           const TextWord& word, float width) {
+    const float room = width - type_line_width(fonts, line) - type_width(fonts.regular, " ");
+    if (room <= 0)
+        return {};
+    const size_t fits = word_fit(fonts, word, room);
+    const std::string text = word_text(word_slice(word, 0, std::min(fits + 1, word_size(word))));
+    for (size_t hyphen = fits; hyphen > 0; --hyphen) {
+        if (text[hyphen - 1] != '-' || hyphen >= word_size(word))
+            continue;
+        TextLine longer = line;
+        longer.push_back(word_slice(word, 0, hyphen));
+        if (type_line_width(fonts, longer) <= width)
+            return {longer.back(), word_slice(word, hyphen, word_size(word))};
+    }
+    return {};
+}
+
+} // namespace
+
 std::vector<TextLine> type_wrap_words(const TextFonts& fonts, const std::vector<TextWord>& words,
                                       float width) {
     std::vector<TextLine> lines;
     TextLine line;
-    auto fits = [&](const TextWord& piece) {
-        TextLine longer = line;
-        longer.push_back(piece);
-        return type_line_width(fonts, longer) <= width;
-    };
     for (TextWord word : words) {
         if (word.empty())
             continue;
-        if (line.empty() || fits(word)) {
-            line.push_back(word);
+        TextLine longer = line;
+        longer.push_back(word);
+        if (type_line_width(fonts, longer) <= width) {
+            line = std::move(longer);
             continue;
         }
-        // A hyphenated word may break after one of its hyphens.
-        const std::string text = word_text(word);
-        for (size_t hyphen = text.rfind('-', text.size() - 2);
-             hyphen != std::string::npos && hyphen > 0; hyphen = text.rfind('-', hyphen - 1)) {
-            auto [head, tail] = split_word(word, hyphen + 1);
-            if (fits(head)) {
+        if (!line.empty()) {
+            auto [head, tail] = hyphen_break(fonts, line, word, width);
+            if (!head.empty()) {
                 line.push_back(head);
                 word = tail;
-                break;
             }
+            lines.push_back(line);
+            line.clear();
         }
-        lines.push_back(line);
+        if (word_width(fonts, word) > width)
+            word = break_long_word(fonts, word, width, &lines);
         line = {word};
     }
     if (!line.empty())

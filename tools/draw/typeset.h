@@ -22,6 +22,9 @@ void type_close();
 
 // Advance width of the text in pixels, kerning included.
 float type_width(const Font& font, std::string_view text);
+// The length in bytes of the longest start of the text, in whole characters, that is no
+// wider than width; at least the first character, however wide.
+size_t type_fit(const Font& font, std::string_view text, float width);
 // Distance from the baseline up to the top of capitals, in pixels.
 float type_cap_height(const Font& font);
 
@@ -54,7 +57,9 @@ struct TextFonts {
 // Width of the line set with single spaces between its words.
 float type_line_width(const TextFonts& fonts, const TextLine& line);
 // Words broken into lines no wider than width, greedily at spaces and after the hyphens of
-// hyphenated words; a word wider than the line gets a line of its own.
+// hyphenated words. A word wider than the line is broken too: after its last punctuation
+// ("/", "-", ".", "_", "?", "&", "=" and the like) that leaves at most a third of the line
+// unused, as a long address breaks, else cut where the line ends, with a hyphen.
 std::vector<TextLine> type_wrap_words(const TextFonts& fonts, const std::vector<TextWord>& words,
                                       float width);
 // The plain text's words, every one regular.

@@ -43,11 +43,34 @@ void jpeg_pack_row(const uint32_t* src, int width, int components, JSAMPLE* row)
     }
 }
 
-// What coding asks for beyond libjpeg's defaults; called after jpeg_set_defaults.
-void jpeg_apply_coding(jpeg_compress_struct* cinfo, const JpegCoding& coding) {
+// The scans of JpegCoding::scan_per_coefficient, in *scans, which must outlive the coding.
+void jpeg_scan_per_coefficient(jpeg_compress_struct* cinfo, std::vector<jpeg_scan_info>* scans) {
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = cinfo->num_components;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        dc.component_index[c] = c;
+    scans->push_back(dc);
+    for (int c = 0; c < cinfo->num_components; ++c)
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = ac.Se = k;
+            scans->push_back(ac);
+        }
+    cinfo->scan_info = scans->data();
+    cinfo->num_scans = static_cast<int>(scans->size());
+}
+
+// What coding asks for beyond libjpeg's defaults; called after jpeg_set_defaults. *scans
+// holds a scan script that the coding needs until the picture is written.
+void jpeg_apply_coding(jpeg_compress_struct* cinfo, const JpegCoding& coding,
+                       std::vector<jpeg_scan_info>* scans) {
     jpeg_set_quality(cinfo, coding.quality, TRUE);
     if (coding.progressive)
         jpeg_simple_progression(cinfo);
+    if (coding.scan_per_coefficient)
+        jpeg_scan_per_coefficient(cinfo, scans);
     if (coding.restart_interval > 0)
         cinfo->restart_interval = static_cast<unsigned int>(coding.restart_interval);
     if (coding.arithmetic)
@@ -81,7 +104,8 @@ std::vector<uint8_t> jpeg_compress(int width, int height, int components, const 
     jpeg_set_defaults(&cinfo);
     if (ink)
         jpeg_set_ink(&cinfo, *ink);
-    jpeg_apply_coding(&cinfo, coding);
+    std::vector<jpeg_scan_info> scans;
+    jpeg_apply_coding(&cinfo, coding, &scans);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -13,6 +13,9 @@ std::vector<uint8_t> tga_encode(int width, int height, int depth, const uint32_t
 struct JpegCoding {
     int quality = 75;         // 1-100
     bool progressive = false; // libjpeg's simple progression instead of one sequential scan
+    // Progressive with a scan of its own for every AC coefficient of every component, after
+    // one scan of the DC coefficients: 1 + 63 x components scans, far more than encoders make.
+    bool scan_per_coefficient = false;
     int restart_interval = 0; // MCUs between restart markers; 0 writes none
     bool arithmetic = false;  // arithmetic coding instead of Huffman tables
     int luma_sampling = 0;    // the first component's sampling factor both ways; 0: the default

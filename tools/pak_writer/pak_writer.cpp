@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <zlib.h>
@@ -110,8 +109,16 @@ bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entr
     if (archive.empty())
         return false;
     // Replaced in one step, so a failure never leaves a half-written archive behind.
-    if (!file_write_bytes(path, archive.data(), archive.size(), FileWrite::Replace))
-        return pak_fail(error, std::string(path) + ": " + std::strerror(errno));
+    std::string why;
+    if (!file_write_bytes(path, archive.data(), archive.size(), FileWrite::Replace, &why))
+        return pak_fail(error, std::string(path) + ": " + why);
+    return true;
+}
+
+bool pak_can_write_archive(const char* path, std::string* error) {
+    std::string why;
+    if (!file_can_replace(path, &why))
+        return pak_fail(error, std::string(path) + ": " + why);
     return true;
 }
 

@@ -31,10 +31,15 @@ PakPackedData pak_pack_data(const std::vector<uint8_t>& bytes, PackMethod method
 // text, more than 2^31 - 1 bytes, or an archive past 4 GiB.
 std::vector<uint8_t> pak_build_archive(const std::vector<PakSourceEntry>& entries, PakDate date,
                                        std::string* error = nullptr);
-// Writes pak_build_archive's bytes to path, replacing it whole (never a half-written file);
-// false (with a reason in *error) on failure.
+// Writes pak_build_archive's bytes to path as FileWrite::Replace does (file_bytes.h): whole or
+// not at all, through a link to the file it names, keeping that file's mode, on the disk
+// before the rename. False with "PATH: what failed (why)" in *error on failure.
 bool pak_write_archive(const char* path, const std::vector<PakSourceEntry>& entries, PakDate date,
                        std::string* error);
+// Whether pak_write_archive could write path now, checked before the work of making the
+// entries: false with its message in *error for a folder, a device, a link that goes round or
+// a folder where no file can be made.
+bool pak_can_write_archive(const char* path, std::string* error);
 
 // The date of an archive written now: SOURCE_DATE_EPOCH's when it is set (reproducible
 // builds), else today's, in UTC. False (reason in *error) when SOURCE_DATE_EPOCH is not a

@@ -1,24 +1,32 @@
-// tarnholm-make: builds a report archive from a folder of text, photographs and songs.
-//   tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR]
+// tarnholm-make: builds a report archive from a folder of text, photographs and songs, and
+// a contact sheet of it.
+//   tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR] [--sheet SHEET.png] [--dry-run]
 #include "platform/file_io.h"
 #include "platform/install_layout.h"
 #include "tools/tarnholm-make/make_build.h"
+#include "tools/tarnholm-make/make_text.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR]\n"
+    "usage: tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR] [--sheet SHEET.png] [--dry-run]\n"
     "  Builds the report archive (default FOLDER/data.vsk) from FOLDER's report.txt,\n"
     "  credits.txt, songs.txt, background.png, photos/ and songs/. --fonts names the folder\n"
     "  of the DejaVu fonts the text is set in (default: the system's on Linux, the fonts\n"
     "  folder beside the program on Windows). The archive is dated SOURCE_DATE_EPOCH when it\n"
-    "  is set, else today. Exit status: 0 success (warnings included), 1 bad input, 2 usage.\n";
+    "  is set, else today.\n"
+    "  --sheet writes a contact sheet as a PNG: the eleven pages, the credits and the music\n"
+    "  page at half size, then the 38 gallery places at a fifth (the empty ones marked),\n"
+    "  each labelled. --dry-run makes and checks everything but writes no archive; with\n"
+    "  --sheet it writes only the sheet.\n"
+    "  Exit status: 0 success (warnings included), 1 bad input, 2 usage.\n";
 
-int usage_error(const char* why) {
-    std::fprintf(stderr, "tarnholm-make: %s\n%s", why, USAGE);
+int usage_error(const std::string& why) {
+    std::fprintf(stderr, "tarnholm-make: %s\n%s", text_printable(why).c_str(), USAGE);
     return 2;
 }
 
@@ -37,10 +45,14 @@ int main(int argc, char** argv) {
             request.output = argv[++i];
         } else if (std::strcmp(argv[i], "--fonts") == 0 && has_value) {
             request.font_dir = argv[++i];
+        } else if (std::strcmp(argv[i], "--sheet") == 0 && has_value) {
+            request.sheet = argv[++i];
+        } else if (std::strcmp(argv[i], "--dry-run") == 0) {
+            request.dry_run = true;
         } else if (argv[i][0] != '-' && request.folder.empty()) {
             request.folder = argv[i];
         } else {
-            return usage_error((std::string("unexpected argument ") + argv[i]).c_str());
+            return usage_error(std::string("unexpected argument ") + argv[i]);
         }
     }
     if (request.folder.empty())

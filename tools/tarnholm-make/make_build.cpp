@@ -2,18 +2,24 @@
 
 #include "render/screen_layout.h"
 #include "resources/report_contents.h"
+#include "tools/file_bytes/file_bytes.h"
 #include "tools/imagefile/image_write.h"
 #include "tools/tarnholm-make/make_art.h"
+#include "tools/tarnholm-make/make_budget.h"
 #include "tools/tarnholm-make/make_folder.h"
 #include "tools/tarnholm-make/make_pages.h"
 #include "tools/tarnholm-make/make_photos.h"
 #include "tools/tarnholm-make/make_sections.h"
+#include "tools/tarnholm-make/make_sheet.h"
 #include "tools/tarnholm-make/make_songs.h"
 #include "tools/tarnholm-make/make_text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -24,6 +30,9 @@ constexpr const char* SONGS_FILE = "songs.txt";
 constexpr const char* BACKGROUND_FILE = "background.png";
 constexpr const char* PHOTOS_FOLDER = "photos";
 constexpr const char* SONGS_FOLDER = "songs";
+// The photographs' files that the gallery's workers hold at once (each is at most
+// FOLDER_PICTURE_LIMIT); their decoding has a budget of IMAGE_MEMORY_LIMIT besides.
+constexpr uint64_t PHOTO_FILES_BUDGET = uint64_t{256} << 20;
 
 PakSourceEntry entry(std::string name, std::vector<uint8_t> bytes, PackMethod method) {
     return PakSourceEntry{std::move(name), "", std::move(bytes), method};
@@ -65,12 +74,17 @@ public:
     ReportMaker(const MakeRequest& request, FILE* progress, FILE* messages)
         : request_(request), folder_(request.folder), progress_(progress), messages_(messages) {}
 
-    bool run(std::vector<PakSourceEntry>* entries, std::string* error) {
+    bool run(std::vector<PakSourceEntry>* entries, std::string* error,
+             std::vector<uint8_t>* sheet) {
         error_ = error;
         // The cheap checks of the author's text come before the photographs' long work.
-        if (!read_texts() || !open_fonts() || !read_background() || !make_pages() ||
-            !read_songs() || !make_photos() || !make_artwork())
-            return false;
+        try {
+            if (!read_texts() || !open_fonts() || !read_background() || !make_pages() ||
+                !read_songs() || !make_photos() || !make_artwork() || !make_sheet(sheet))
+                return false;
+        } catch (const std::bad_alloc&) {
+            return fail(input_ + ": not enough memory to " + work_);
+        }
         *entries = std::move(entries_);
         return true;
     }
@@ -81,22 +95,30 @@ private:
         return false;
     }
     void step(const char* what, const std::string& count) {
-        std::fprintf(progress_, "%-9s %s\n", what, count.c_str());
+        std::fprintf(progress_, "%-9s %s\n", what, text_printable(count).c_str());
     }
     void warn(const std::string& what) {
-        std::fprintf(messages_, "tarnholm-make: warning: %s\n", what.c_str());
+        std::fprintf(messages_, "tarnholm-make: warning: %s\n", text_printable(what).c_str());
     }
+    // The file at hand and what is done with it, for a failure to find memory.
+    void working_on(const std::string& name, const char* work) {
+        input_ = at(name);
+        work_ = work;
+    }
+    std::string at(const std::string& name) const { return folder_.path() + "/" + name; }
 
-    // A text file of the folder; false for a missing required one or one that cannot be read.
+    // A text file of the folder; false for a missing required one or one that cannot be read
+    // or is not UTF-8.
     bool read_text(const char* name, bool required, std::string* text) {
-        if (!required && !folder_.has_file(name))
+        if (!required && !folder_.has(name))
             return true;
+        working_on(name, "read it");
         std::vector<uint8_t> bytes;
         std::string why;
-        if (!folder_.read(name, &bytes, &why))
-            return fail(folder_.path() + "/" + name + ": " + why);
+        if (!folder_.read(name, FolderFile::Text, &bytes, &why))
+            return fail(at(name) + ": " + why);
         text->assign(bytes.begin(), bytes.end());
-        return true;
+        return text_check_utf8(*text, name, error_);
     }
 
     bool read_texts() {
@@ -108,7 +130,7 @@ private:
             !text_parse_credits(credits, &credits_, error_) ||
             !text_parse_songs(songs, &song_texts_, error_))
             return false;
-        if (!folder_.has_file(CREDITS_FILE))
+        if (!folder_.has(CREDITS_FILE))
             warn("no credits.txt: the credits page has its heading only");
         step("text", std::to_string(report_.pages.size()) + "/" +
                          std::to_string(REPORT_PAGE_COUNT) + " pages, " +
@@ -129,19 +151,25 @@ private:
         return true;
     }
 
+    // A picture of the folder decoded for a box (pages and the background, one at a time).
+    bool read_picture(const std::string& name, int box_w, int box_h, Image8* image,
+                      std::string* why) {
+        working_on(name, "decode it");
+        std::vector<uint8_t> bytes;
+        return folder_.read(name, FolderFile::Picture, &bytes, why) &&
+               image_decode(bytes, box_w, box_h, image, why);
+    }
+
     bool read_background() {
-        if (folder_.has_file(BACKGROUND_FILE)) {
-            std::vector<uint8_t> bytes;
+        if (folder_.has(BACKGROUND_FILE)) {
             std::string why;
             Image8 image;
-            if (!folder_.read(BACKGROUND_FILE, &bytes, &why) ||
-                !image_decode(bytes, SCREEN_WIDTH, SCREEN_HEIGHT, &image, &why))
-                return fail(folder_.path() + "/" + BACKGROUND_FILE + ": " + why);
+            if (!read_picture(BACKGROUND_FILE, SCREEN_WIDTH, SCREEN_HEIGHT, &image, &why))
+                return fail(at(BACKGROUND_FILE) + ": " + why);
             if (image.width != SCREEN_WIDTH || image.height != SCREEN_HEIGHT)
-                return fail(folder_.path() + "/" + BACKGROUND_FILE + ": " +
-                            std::to_string(image.width) + " x " + std::to_string(image.height) +
-                            ", not " + std::to_string(SCREEN_WIDTH) + " x " +
-                            std::to_string(SCREEN_HEIGHT));
+                return fail(at(BACKGROUND_FILE) + ": " + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + ", not " + std::to_string(SCREEN_WIDTH) +
+                            " x " + std::to_string(SCREEN_HEIGHT));
             look_.background = image_to_picture(image);
         }
         look_set(look_);
@@ -151,34 +179,36 @@ private:
     // ---- the gallery ----
 
     bool make_photos() {
-        const std::vector<std::string> names = folder_.list(PHOTOS_FOLDER);
+        std::vector<std::string> names;
+        std::string why;
+        if (!folder_.list(PHOTOS_FOLDER, &names, &why))
+            return fail(at(PHOTOS_FOLDER) + ": " + why);
         if (static_cast<int>(names.size()) > GALLERY_SIZE)
-            return fail(folder_.path() + "/" + PHOTOS_FOLDER + ": " + std::to_string(names.size()) +
+            return fail(at(PHOTOS_FOLDER) + ": " + std::to_string(names.size()) +
                         " photographs; the gallery holds " + std::to_string(GALLERY_SIZE));
         std::vector<uint32_t> band = pic_pixels(style_band(), true, 0, CONTENT_TOP);
         for (uint32_t& word : band)
             word &= 0xffffff;
-        // Every photograph on its own, on every processor: decoding them is most of the
-        // tool's time. The first failure in the gallery's order is the one reported.
+        // Every photograph on its own, on up to eight processors: decoding them is most of the
+        // tool's time. Each worker holds its file's bytes, then its decoding's memory, from the
+        // budgets, so large pictures are decoded fewer at a time. The first failure in the
+        // gallery's order is the one reported.
+        MemoryBudget files(PHOTO_FILES_BUDGET), decoding(IMAGE_MEMORY_LIMIT);
         std::vector<std::vector<uint8_t>> jpegs(names.size());
         std::vector<std::string> failures(names.size());
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next++) < names.size();)
-                failures[i] = gallery_photo(names[i], band, &jpegs[i]);
+                failures[i] = gallery_photo(names[i], band, files, decoding, &jpegs[i]);
         };
-        std::vector<std::thread> helpers;
-        for (unsigned n = 1; n < std::clamp(std::thread::hardware_concurrency(), 1u, 8u); ++n)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
+        run_workers(work);
         for (size_t i = 0; i < names.size(); ++i) {
             if (!failures[i].empty())
                 return fail(failures[i]);
             photos_.push_back(entry(numbered(GALLERY_NAME_FORMAT, static_cast<int>(i) + 1),
                                     std::move(jpegs[i]), PackMethod::Stored));
         }
+        photo_names_ = names;
         const int count = static_cast<int>(names.size());
         if (count < GALLERY_SIZE)
             warn(std::to_string(count) + " photographs: gallery " +
@@ -187,44 +217,86 @@ private:
         return true;
     }
 
+    // Runs work on this thread and on as many helpers (up to seven) as the system gives.
+    static void run_workers(const std::function<void()>& work) {
+        std::vector<std::thread> helpers;
+        const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        try {
+            while (helpers.size() + 1 < wanted)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones made share the work.
+        }
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
     // The gallery's JPEG of one photograph in *jpeg; "" when made, else the failure. Reads
     // only what the other photographs' workers read too.
     std::string gallery_photo(const std::string& name, const std::vector<uint32_t>& band,
+                              MemoryBudget& files, MemoryBudget& decoding,
                               std::vector<uint8_t>* jpeg) const {
-        const std::string at = folder_.path() + "/" + name + ": ";
-        std::vector<uint8_t> bytes;
-        std::string why;
-        Image8 image;
-        if (!folder_.read(name, &bytes, &why))
-            return at + why;
-        if (report_.header.keep_photos) {
-            // Stored as given, so it must be a JPEG the viewer decodes.
-            if (bytes.size() < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
-                return at + "not a JPEG, and 'photos: keep' stores the files as they are";
-            if (!image_decode(bytes, 1 << 15, 1 << 15, &image, &why))
-                return at + why;
-            *jpeg = std::move(bytes);
+        const std::string failed = at(name) + ": ";
+        try {
+            const BudgetShare file_share(
+                files, std::min<uint64_t>(folder_.size_of(name), FOLDER_PICTURE_LIMIT));
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!folder_.read(name, FolderFile::Picture, &bytes, &why))
+                return failed + why;
+            if (report_.header.keep_photos) {
+                // Stored as given, so it must be a JPEG the viewer decodes whole; decoding it
+                // at an eighth of its size reads every byte of it all the same.
+                if (bytes.size() < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
+                    return failed + "not a JPEG, and 'photos: keep' stores the files as they are";
+                if (!decode_photo(bytes, 1, 1, decoding, nullptr, nullptr, &why))
+                    return failed + why;
+                *jpeg = std::move(bytes);
+                return "";
+            }
+            if (!decode_photo(bytes, CONTENT_WIDTH, CONTENT_HEIGHT, decoding, &band, jpeg, &why))
+                return failed + why;
             return "";
+        } catch (const std::bad_alloc&) {
+            return failed + IMAGE_OUT_OF_MEMORY;
         }
-        if (!image_decode(bytes, CONTENT_WIDTH, CONTENT_HEIGHT, &image, &why))
-            return at + why;
-        *jpeg = photos_gallery_jpeg(image, band);
-        return "";
+    }
+
+    // Decodes the picture into the box once the memory it needs is held; with band given, the
+    // gallery's JPEG of it goes to *jpeg.
+    static bool decode_photo(const std::vector<uint8_t>& bytes, int box_w, int box_h,
+                             MemoryBudget& decoding, const std::vector<uint32_t>* band,
+                             std::vector<uint8_t>* jpeg, std::string* why) {
+        ImageProbe probe;
+        if (!image_probe(bytes, box_w, box_h, &probe, why))
+            return false;
+        const BudgetShare share(decoding, probe.memory);
+        Image8 image;
+        if (!image_decode(bytes, box_w, box_h, &image, why))
+            return false;
+        if (band)
+            *jpeg = photos_gallery_jpeg(image, *band);
+        return true;
     }
 
     // ---- the songs ----
 
     bool read_songs() {
-        const std::vector<std::string> names = folder_.list(SONGS_FOLDER);
+        std::vector<std::string> names;
+        std::string why;
+        if (!folder_.list(SONGS_FOLDER, &names, &why))
+            return fail(at(SONGS_FOLDER) + ": " + why);
         if (static_cast<int>(names.size()) > SONG_COUNT)
-            return fail(folder_.path() + "/" + SONGS_FOLDER + ": " + std::to_string(names.size()) +
+            return fail(at(SONGS_FOLDER) + ": " + std::to_string(names.size()) +
                         " songs; the report plays " + std::to_string(SONG_COUNT));
         for (size_t i = 0; i < names.size(); ++i) {
+            working_on(names[i], "load it");
             std::vector<uint8_t> bytes;
-            std::string why;
             SongFacts facts;
-            if (!folder_.read(names[i], &bytes, &why) || !songs_inspect(bytes, &facts, &why))
-                return fail(folder_.path() + "/" + names[i] + ": " + why);
+            if (!folder_.read(names[i], FolderFile::Song, &bytes, &why) ||
+                !songs_inspect(bytes, &facts, &why))
+                return fail(at(names[i]) + ": " + why);
             SongText& text = song_texts_[i];
             if (text.title.empty()) {
                 text.title = facts.title.empty() ? stem(names[i]) : facts.title;
@@ -258,17 +330,15 @@ private:
                      ": a caption without a photo is not shown");
             return true;
         }
-        const std::string at = "report.txt:" + std::to_string(text.photo_line) + ": ";
+        const std::string line = "report.txt:" + std::to_string(text.photo_line) + ": ";
         if (!folder_name_inside(text.photo))
-            return fail(at + "the photo '" + text.photo + "' is not a file inside the folder");
-        if (!folder_.has_file(text.photo))
-            return fail(at + "the photo '" + text.photo + "' is not in the folder");
-        std::vector<uint8_t> bytes;
+            return fail(line + "the photo '" + text.photo + "' is not a file inside the folder");
+        if (!folder_.has(text.photo))
+            return fail(line + "the photo '" + text.photo + "' is not in the folder");
         std::string why;
         Image8 image;
-        if (!folder_.read(text.photo, &bytes, &why) ||
-            !image_decode(bytes, PAGE_PHOTO_WIDTH, PAGE_PHOTO_HEIGHT, &image, &why))
-            return fail(at + text.photo + ": " + why);
+        if (!read_picture(text.photo, PAGE_PHOTO_WIDTH, PAGE_PHOTO_HEIGHT, &image, &why))
+            return fail(line + text.photo + ": " + why);
         const double scale = std::min(static_cast<double>(PAGE_PHOTO_WIDTH) / image.width,
                                       static_cast<double>(PAGE_PHOTO_HEIGHT) / image.height);
         const int w = std::clamp(static_cast<int>(image.width * scale + 0.5), 1, PAGE_PHOTO_WIDTH);
@@ -281,6 +351,7 @@ private:
     bool make_pages() {
         const int written = static_cast<int>(report_.pages.size());
         for (int n = 1; n <= REPORT_PAGE_COUNT; ++n) {
+            working_on(REPORT_FILE, "typeset it");
             Picture page;
             if (n <= written) {
                 const PageText& text = report_.pages[static_cast<size_t>(n - 1)];
@@ -310,6 +381,7 @@ private:
     // ---- the artwork, and every entry in the viewer's load order ----
 
     bool make_artwork() {
+        working_on(CREDITS_FILE, "typeset it");
         Picture credits;
         if (!sections_credits(credits_, &credits, error_))
             return false;
@@ -335,6 +407,32 @@ private:
         return true;
     }
 
+    // ---- the contact sheet ----
+
+    bool make_sheet(std::vector<uint8_t>* sheet) {
+        if (!sheet)
+            return true;
+        input_ = request_.sheet;
+        work_ = "draw it";
+        SheetLabels labels;
+        const int written = static_cast<int>(report_.pages.size());
+        for (int n = 1; n <= REPORT_PAGE_COUNT; ++n)
+            labels.pages.push_back(std::to_string(n) + " \u00b7 " +
+                                   (n <= written ? report_.pages[static_cast<size_t>(n - 1)].heading
+                                    : n == written + 1 ? "the closing page"
+                                                       : "blank"));
+        labels.pages.push_back("credits");
+        labels.pages.push_back("music");
+        for (int n = 1; n <= GALLERY_SIZE; ++n) {
+            const size_t i = static_cast<size_t>(n - 1);
+            labels.places.push_back(std::to_string(n) + " \u00b7 " +
+                                    (i < photo_names_.size()
+                                         ? photo_names_[i].substr(photo_names_[i].find('/') + 1)
+                                         : "empty"));
+        }
+        return sheet_make(entries_, labels, sheet, error_);
+    }
+
     const MakeRequest& request_;
     ReportFolder folder_;
     FILE* progress_;
@@ -346,33 +444,109 @@ private:
     Look look_;
     std::vector<PakSourceEntry> photos_, songs_, pages_; // made in this order, packed in another
     std::vector<PakSourceEntry> entries_;
+    std::vector<std::string> photo_names_; // the gallery's sources, in its order
+    std::string input_ = "the report";     // what a failure to find memory names
+    std::string work_ = "make it";
 };
 
 } // namespace
 
 bool make_entries(const MakeRequest& request, std::vector<PakSourceEntry>* entries,
-                  std::string* error, FILE* progress, FILE* messages) {
-    const bool ok = ReportMaker(request, progress, messages).run(entries, error);
+                  std::string* error, FILE* progress, FILE* messages, std::vector<uint8_t>* sheet) {
+    const bool ok = ReportMaker(request, progress, messages).run(entries, error, sheet);
     type_close();
     return ok;
 }
 
-int make_report(const MakeRequest& request, FILE* progress, FILE* messages) {
-    const std::string output =
-        request.output.empty() ? request.folder + "/data.vsk" : request.output;
-    std::vector<PakSourceEntry> entries;
-    std::string error;
-    PakDate date{};
-    if (!pak_build_date(&date, &error) ||
-        !make_entries(request, &entries, &error, progress, messages) ||
-        !pak_write_archive(output.c_str(), entries, date, &error)) {
-        std::fprintf(messages, "tarnholm-make: %s\n", error.c_str());
-        return 1;
-    }
+namespace {
+
+// The files make_report writes, each checked before the work and written after it.
+struct Output {
+    std::string path;
+    const char* what; // for the progress line
+};
+
+std::vector<Output> outputs_of(const MakeRequest& request) {
+    std::vector<Output> outputs;
+    if (!request.dry_run)
+        outputs.push_back(
+            {request.output.empty() ? request.folder + "/data.vsk" : request.output, "archive"});
+    if (!request.sheet.empty())
+        outputs.push_back({request.sheet, "sheet"});
+    return outputs;
+}
+
+size_t unpacked_bytes(const std::vector<PakSourceEntry>& entries) {
     size_t bytes = 0;
     for (const PakSourceEntry& e : entries)
         bytes += e.bytes.size();
-    std::fprintf(progress, "%-9s %s: %zu entries, %.1f MB unpacked\n", "archive", output.c_str(),
-                 entries.size(), static_cast<double>(bytes) / 1e6);
+    return bytes;
+}
+
+// What the contact sheet shows, for its progress line.
+std::string sheet_summary(const std::vector<PakSourceEntry>& entries) {
+    int photos = 0;
+    for (int n = 1; n <= GALLERY_SIZE; ++n)
+        photos += std::any_of(entries.begin(), entries.end(), [&](const PakSourceEntry& e) {
+            return e.name == numbered(GALLERY_NAME_FORMAT, n);
+        });
+    return std::to_string(REPORT_PAGE_COUNT) + " pages, credits, music, " +
+           std::to_string(GALLERY_SIZE) + " gallery places (" + std::to_string(photos) +
+           " photographs)";
+}
+
+// Makes and writes everything; false with the failure in *error.
+bool make_and_write(const MakeRequest& request, FILE* progress, FILE* messages,
+                    std::string* error) {
+    const std::vector<Output> outputs = outputs_of(request);
+    PakDate date{};
+    if (!pak_build_date(&date, error))
+        return false;
+    for (const Output& output : outputs)
+        if (!pak_can_write_archive(output.path.c_str(), error))
+            return false;
+    std::vector<PakSourceEntry> entries;
+    std::vector<uint8_t> sheet;
+    if (!make_entries(request, &entries, error, progress, messages,
+                      request.sheet.empty() ? nullptr : &sheet))
+        return false;
+    const double megabytes = static_cast<double>(unpacked_bytes(entries)) / 1e6;
+    if (request.dry_run)
+        std::fprintf(progress, "%-9s no archive written (--dry-run): %zu entries, %.1f MB\n",
+                     "checked", entries.size(), megabytes);
+    for (const Output& output : outputs) {
+        const char* path = output.path.c_str();
+        const std::string shown = text_printable(output.path);
+        try {
+            if (output.what == std::string("sheet")) {
+                std::string why;
+                if (!file_write_bytes(path, sheet.data(), sheet.size(), FileWrite::Replace, &why)) {
+                    *error = output.path + ": " + why;
+                    return false;
+                }
+                std::fprintf(progress, "%-9s %s: %s\n", "sheet", shown.c_str(),
+                             sheet_summary(entries).c_str());
+            } else {
+                if (!pak_write_archive(path, entries, date, error))
+                    return false;
+                std::fprintf(progress, "%-9s %s: %zu entries, %.1f MB unpacked\n", "archive",
+                             shown.c_str(), entries.size(), megabytes);
+            }
+        } catch (const std::bad_alloc&) {
+            *error = output.path + ": not enough memory to write it";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int make_report(const MakeRequest& request, FILE* progress, FILE* messages) {
+    std::string error;
+    if (!make_and_write(request, progress, messages, &error)) {
+        std::fprintf(messages, "tarnholm-make: %s\n", text_printable(error).c_str());
+        return 1;
+    }
     return 0;
 }

@@ -11,14 +11,14 @@
 namespace {
 
 constexpr float COLUMN_LEFT = STYLE_PANEL_LEFT;
-constexpr float COLUMN_WIDTH = 456;                           // beside the photograph and quote
+constexpr float COLUMN_WIDTH = PAGE_COLUMN_WIDTH;             // beside the photograph and quote
 constexpr float FULL_WIDTH = STYLE_PANEL_RIGHT - COLUMN_LEFT; // a page of text alone
 constexpr float LEADING = 20;
 constexpr float PARAGRAPH_GAP = 7;
 constexpr float BODY_TOP = 132; // the first baseline under the heading
-constexpr int ASIDE_X = 540, ASIDE_Y = 44;
+// Where the photograph's box begins: its frame lies 4 pixels out, at the aside's left.
+constexpr int ASIDE_X = static_cast<int>(PAGE_ASIDE_LEFT) + 4, ASIDE_Y = 44;
 constexpr float QUOTE_LEADING = 22;
-constexpr float CAPTION_WIDTH = PAGE_PHOTO_WIDTH + 8;
 
 std::string page_number(int number) {
     char text[16];
@@ -84,7 +84,8 @@ bool draw_aside(Picture& page, const PageText& text, const Picture* photo, int n
     if (photo) {
         const int x = ASIDE_X + (PAGE_PHOTO_WIDTH - photo->width) / 2;
         const float caption_end =
-            style_framed(page, *photo, x, ASIDE_Y, text.caption, CAPTION_WIDTH);
+            style_framed(page, *photo, x, ASIDE_Y, text.caption,
+                         PAGE_CAPTION_WIDTH - static_cast<float>(x - ASIDE_X));
         if (caption_end > STYLE_TEXT_BOTTOM)
             return too_long(text, number, "caption", lines_over(caption_end, STYLE_CAPTION_LEADING),
                             error);
@@ -96,7 +97,7 @@ bool draw_aside(Picture& page, const PageText& text, const Picture* photo, int n
         return too_long(text, number, "quote", lines_over(last, QUOTE_LEADING), error);
     float y = quote_top;
     for (const std::string& line : lines) {
-        type_draw(page, style::QUOTE, ASIDE_X - 4.0f, y, line, look_current().accent.main);
+        type_draw(page, style::QUOTE, PAGE_ASIDE_LEFT, y, line, look_current().accent.main);
         y += QUOTE_LEADING;
     }
     return true;

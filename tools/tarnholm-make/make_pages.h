@@ -11,6 +11,13 @@
 // The box a page's photograph is fitted into, beside the text.
 constexpr int PAGE_PHOTO_WIDTH = 212;
 constexpr int PAGE_PHOTO_HEIGHT = 200;
+// The columns of a page with a photograph or a quote: the text from STYLE_PANEL_LEFT, this
+// wide; the aside from PAGE_ASIDE_LEFT, its caption PAGE_CAPTION_WIDTH wide and its quote
+// PAGE_PHOTO_WIDTH. A caption under a narrower photograph starts at the photograph and ends
+// where the aside's caption ends.
+constexpr float PAGE_COLUMN_WIDTH = 456;
+constexpr float PAGE_ASIDE_LEFT = 536;
+constexpr float PAGE_CAPTION_WIDTH = PAGE_PHOTO_WIDTH + 8;
 
 // Page number (1-11) typeset from its text, with its photograph already fitted into the box
 // (null for none). False with "report.txt:LINE: what" in *error when the heading is too wide

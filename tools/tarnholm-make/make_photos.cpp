@@ -44,7 +44,10 @@ GalleryFit photos_fit(int width, int height) {
 
 std::vector<uint8_t> photos_gallery_jpeg(const Image8& picture, const std::vector<uint32_t>& band) {
     const GalleryFit fit = photos_fit(picture.width, picture.height);
-    const Image8 sized = image_resize(picture, fit.width, fit.height);
+    Image8 resized;
+    const bool fitted = picture.width == fit.width && picture.height == fit.height;
+    const Image8& sized =
+        fitted ? picture : (resized = image_resize(picture, fit.width, fit.height));
     if (!fit.on_band)
         return jpeg_encode(fit.width, fit.height, sized.channels, QUALITY,
                            image_words(sized).data());

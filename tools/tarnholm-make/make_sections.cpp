@@ -1,11 +1,12 @@
 #include "tools/tarnholm-make/make_sections.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 namespace {
 
-constexpr float ROLE_RIGHT = 200; // the roles end here, right-aligned
+constexpr float ROLE_RIGHT = 200; // the roles end here, right-aligned, from the panel's left
 constexpr float NAMES_LEFT = 220;
 constexpr float CREDIT_STEP = 27;   // from one credit to the next
 constexpr float NAMES_LEADING = 19; // between the lines of one credit's names
@@ -36,10 +37,15 @@ bool sections_credits(const CreditsText& credits, Picture* page, std::string* er
     for (const CreditLine& c : credits.lines) {
         const std::vector<std::string> names =
             type_wrap(style::BODY, c.names, STYLE_PANEL_RIGHT - NAMES_LEFT);
-        const float last = y + NAMES_LEADING * static_cast<float>(names.size() - 1);
+        const std::vector<std::string> roles =
+            type_wrap(style::BODY_BOLD, c.role, ROLE_RIGHT - STYLE_PANEL_LEFT);
+        const size_t rows = std::max(names.size(), roles.size());
+        const float last = y + NAMES_LEADING * static_cast<float>(rows - 1);
         if (last > STYLE_TEXT_BOTTOM)
             return credits_too_long(line, last, error);
-        type_draw_right(*page, style::BODY_BOLD, ROLE_RIGHT, y, c.role, look.accent.main);
+        for (size_t i = 0; i < roles.size(); ++i)
+            type_draw_right(*page, style::BODY_BOLD, ROLE_RIGHT,
+                            y + NAMES_LEADING * static_cast<float>(i), roles[i], look.accent.main);
         for (size_t i = 0; i < names.size(); ++i)
             type_draw(*page, style::BODY, NAMES_LEFT, y + NAMES_LEADING * static_cast<float>(i),
                       names[i], style::INK);

@@ -2,6 +2,7 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <new>
 #include <sstream>
 
 bool songs_inspect(const std::vector<uint8_t>& bytes, SongFacts* facts, std::string* why) {
@@ -12,6 +13,8 @@ bool songs_inspect(const std::vector<uint8_t>& bytes, SongFacts* facts, std::str
         facts->artist = song.get_metadata("artist");
         facts->format = song.get_metadata("type");
         return true;
+    } catch (const std::bad_alloc&) {
+        throw; // not the module's fault: the tool reports memory running out itself
     } catch (const std::exception& e) { // openmpt::exception among them
         *why = std::string("libopenmpt cannot read it as a module (") + e.what() + ")";
     }

@@ -12,5 +12,6 @@ struct SongFacts {
     std::string format; // as libopenmpt names it, "xm", "it", "mod", ...
 };
 
-// Loads the module with libopenmpt; false (reason in *why) when it cannot be read.
+// Loads the module with libopenmpt; false (reason in *why) when it cannot be read. Memory
+// running out throws std::bad_alloc, as it would for any other step.
 bool songs_inspect(const std::vector<uint8_t>& bytes, SongFacts* facts, std::string* why);

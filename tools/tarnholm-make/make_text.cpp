@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -294,6 +295,98 @@ bool text_parse_songs(std::string_view text, std::vector<SongText>* songs, std::
         (*songs)[index] = {parts[0], parts[1], parts[2]};
     }
     return true;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when there is none.
+size_t utf8_length(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    const auto tail = [&](size_t i, unsigned low = 0x80, unsigned high = 0xbf) {
+        return byte(i) >= low && byte(i) <= high;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return tail(1) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        const bool second = lead == 0xe0   ? tail(1, 0xa0)
+                            : lead == 0xed ? tail(1, 0x80, 0x9f)
+                                           : tail(1);
+        return second && tail(2) ? 3 : 0;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        const bool second = lead == 0xf0   ? tail(1, 0x90)
+                            : lead == 0xf4 ? tail(1, 0x80, 0x8f)
+                                           : tail(1);
+        return second && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The code point of a well-formed sequence of the given length.
+char32_t utf8_value(std::string_view text, size_t at, size_t length) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    char32_t value = length == 1 ? lead : lead & (0x7f >> length);
+    for (size_t i = 1; i < length; ++i)
+        value = value << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3f);
+    return value;
+}
+
+bool needs_escape(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+bool text_check_utf8(std::string_view text, const char* file, std::string* error) {
+    int line = 1, column = 1;
+    for (size_t at = 0; at < text.size(); ++column) {
+        const size_t length = utf8_length(text, at);
+        if (length == 0) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(text[at]));
+            return fail(error, file, line,
+                        std::string("not UTF-8 (the byte ") + byte + " in column " +
+                            std::to_string(column) + "): save the file as UTF-8");
+        }
+        if (text[at] == '\n') {
+            ++line;
+            column = 0;
+        }
+        at += length;
+    }
+    return true;
+}
+
+std::string text_printable(std::string_view text) {
+    std::string shown;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8_length(text, at);
+        const char32_t c = length == 0 ? 0 : utf8_value(text, at, length);
+        char escape[16];
+        if (length == 0)
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[at]));
+        else if (c == '\n' || c == '\t' || c == '\r')
+            std::snprintf(escape, sizeof escape, "\\%c", c == '\n' ? 'n' : c == '\t' ? 't' : 'r');
+        else if (c < 0x80 && needs_escape(c))
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+        else if (needs_escape(c))
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+        else
+            escape[0] = '\0';
+        if (escape[0] != '\0')
+            shown += escape;
+        else
+            shown.append(text.substr(at, length));
+        at += length == 0 ? 1 : length;
+    }
+    return shown;
 }
 
 bool text_natural_less(const std::string& a, const std::string& b) {

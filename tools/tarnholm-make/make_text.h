@@ -74,6 +74,14 @@ struct SongText {
 // "songs.txt:LINE: what" in *error.
 bool text_parse_songs(std::string_view text, std::vector<SongText>* songs, std::string* error);
 
+// Whether the text is UTF-8 throughout (a byte-order mark allowed). False with
+// "FILE:LINE: ..." in *error naming the first byte that is not, and its column.
+bool text_check_utf8(std::string_view text, const char* file, std::string* error);
+// The text as a terminal may show it: control characters (C0, DEL, C1, the ones that turn the
+// direction of text) and bytes that are not UTF-8 written as escapes such as "\x1b", the
+// rest unchanged.
+std::string text_printable(std::string_view text);
+
 // Orders names as people count: runs of digits by their value ("2" before "10"), the rest by
 // bytes. True when a comes before b.
 bool text_natural_less(const std::string& a, const std::string& b);

@@ -369,7 +369,8 @@ int command_pack(int argc, char** argv) {
         return usage_error("pack needs at least one file", USAGE_PACK);
     PakDate date{};
     std::string why;
-    if (!pak_build_date(&date, &why)) {
+    // An archive that cannot be written is refused before its files are read and packed.
+    if (!pak_build_date(&date, &why) || !pak_can_write_archive(output, &why)) {
         std::fprintf(stderr, "vsk: %s\n", why.c_str());
         return 1;
     }

@@ -1,8 +1,9 @@
-// The tests' system helpers on POSIX systems (Linux): mkdtemp, setenv, file modes, a child
-// process that runs as the user nobody, opens watched with inotify, and programs run with
-// fork and exec.
+// The tests' system helpers on POSIX systems (Linux): mkdtemp, setenv, file modes, child
+// processes that run as the user nobody or under a resource limit, opens watched with inotify,
+// and programs run with fork and exec.
 #include "tests/support/test_support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +23,8 @@ std::string make_temp_folder() {
     return pattern;
 }
 
-std::FILE* open_null_stream() {
-    return std::fopen("/dev/null", "w");
+const char* null_device_path() {
+    return "/dev/null";
 }
 
 void set_env(const char* name, const char* value) {
@@ -32,14 +34,14 @@ void set_env(const char* name, const char* value) {
         unsetenv(name);
 }
 
-Unreadable::Unreadable(const std::string& path, unsigned posix_mode) : path_(path) {
+Barred::Barred(const std::string& path, unsigned posix_mode) : path_(path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || chmod(path.c_str(), posix_mode) != 0)
         throw std::runtime_error("cannot set the mode of " + path);
     old_mode_ = info.st_mode & 07777;
 }
 
-Unreadable::~Unreadable() {
+Barred::~Barred() {
     chmod(path_.c_str(), old_mode_);
 }
 
@@ -137,4 +139,25 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     rmdir(captures.c_str());
     return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
+}
+
+int run_limited(ChildLimit limit, uint64_t bytes, int (*fn)(void*), void* context) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const rlimit bound{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        // A write past the file size limit fails with EFBIG instead of ending the process.
+        if (limit == ChildLimit::FileSize)
+            std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(limit == ChildLimit::FileSize ? RLIMIT_FSIZE : RLIMIT_DATA, &bound) != 0)
+            _exit(125);
+        _exit(fn(context));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 125)
+        return -1;
+    return WEXITSTATUS(status);
 }

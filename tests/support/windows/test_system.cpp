@@ -72,8 +72,8 @@ std::string make_temp_folder() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-std::FILE* open_null_stream() {
-    return std::fopen("NUL", "w");
+const char* null_device_path() {
+    return "NUL";
 }
 
 void set_env(const char* name, const char* value) {
@@ -81,7 +81,7 @@ void set_env(const char* name, const char* value) {
     _putenv_s(name, value ? value : "");
 }
 
-Unreadable::Unreadable(const std::string& path, unsigned) : path_(path) {
+Barred::Barred(const std::string& path, unsigned) : path_(path) {
     // Backup semantics let a folder be opened as well as a file.
     const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -90,7 +90,7 @@ Unreadable::Unreadable(const std::string& path, unsigned) : path_(path) {
     handle_ = handle;
 }
 
-Unreadable::~Unreadable() {
+Barred::~Barred() {
     CloseHandle(static_cast<HANDLE>(handle_));
 }
 
@@ -161,4 +161,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     DeleteFileW(wide(err_path).c_str());
     RemoveDirectoryW(wide(captures).c_str());
     return run;
+}
+
+int run_limited(ChildLimit, uint64_t, int (*)(void*), void*) {
+    return -1;
 }

@@ -76,19 +76,34 @@ INSTANTIATE_TEST_SUITE_P(Ways, FileWriteFailures,
                          ::testing::Values(FileWrite::Overwrite, FileWrite::CreateNew,
                                            FileWrite::Replace));
 
-// The replacement is written in full beside the target before the rename fails on a folder:
-// the folder stays, and the written file does not.
-TEST(FileWrite, ReplaceThatCannotRenameRemovesItsTemporaryFile) {
+// A folder at the target is refused before anything is written beside it.
+TEST(FileWrite, ReplaceRefusesAFolderAndSaysWhy) {
     TempDir dir;
     const std::string path = dir.file("folder");
     std::filesystem::create_directory(path);
     write_file(path + "/inside", std::string("kept"));
-    EXPECT_FALSE(write_text(path, "new", FileWrite::Replace));
+    std::string why;
+    errno = 0;
+    EXPECT_FALSE(file_write_bytes(path.c_str(), "new", 3, FileWrite::Replace, &why));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(why.rfind("cannot replace a folder (", 0), 0u) << why;
+    EXPECT_FALSE(file_can_replace(path.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(read_file(path + "/inside"), bytes_of("kept"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(FileWrite, CanReplaceChecksTheFolderAndLeavesNothing) {
+    TempDir dir;
+    std::string why;
+    EXPECT_TRUE(file_can_replace(dir.file("new.vsk").c_str(), &why)) << why;
+    errno = 0;
+    EXPECT_FALSE(file_can_replace(dir.file("missing/new.vsk").c_str(), &why));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(why.rfind("cannot make a file in its folder (", 0), 0u) << why;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(FileRead, AppendsTheWholeFile) {
@@ -101,6 +116,54 @@ TEST(FileRead, AppendsTheWholeFile) {
     ASSERT_TRUE(file_read_bytes(dir.file("large").c_str(), &bytes));
     ASSERT_EQ(bytes.size(), 4 + large.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()), large);
+}
+
+struct RegularReadCase {
+    const char* name;
+    size_t size;  // of the file made, or 0 for none
+    bool folder;  // a folder instead
+    size_t limit; // of the read
+    int error;    // errno, or 0 when read
+};
+
+const RegularReadCase REGULAR_READ_CASES[] = {
+    {"within_the_limit", 1000, false, 1001, 0},   {"exactly_the_limit", 1000, false, 1000, 0},
+    {"past_the_limit", 1001, false, 1000, EFBIG}, {"a_folder", 0, true, 1000, EISDIR},
+    {"missing", 0, false, 1000, ENOENT},
+};
+
+class RegularReads : public ::testing::TestWithParam<RegularReadCase> {};
+
+TEST_P(RegularReads, AppendTheWholeFileOrNothing) {
+    const RegularReadCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("input");
+    const std::vector<uint8_t> content(c.size, 0x5a);
+    if (c.folder)
+        std::filesystem::create_directory(path);
+    else if (c.size > 0)
+        write_file(path, content);
+    std::vector<uint8_t> bytes = bytes_of("head");
+    errno = 0;
+    EXPECT_EQ(file_read_regular(path.c_str(), c.limit, &bytes), c.error == 0);
+    std::vector<uint8_t> expected = bytes_of("head");
+    if (c.error == 0)
+        expected.insert(expected.end(), content.begin(), content.end());
+    else
+        EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(bytes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegularReads, ::testing::ValuesIn(REGULAR_READ_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device is no regular file, on every system: its read is refused at once.
+TEST(FileRead, RegularReadRefusesTheNullDevice) {
+    std::vector<uint8_t> bytes = bytes_of("head");
+    errno = 0;
+    EXPECT_FALSE(file_read_regular(null_device_path(), 1000, &bytes));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(bytes, bytes_of("head"));
 }
 
 TEST(FileRead, MissingFileFailsWithItsCause) {

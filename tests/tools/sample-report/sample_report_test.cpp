@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <fstream>
@@ -184,7 +185,9 @@ TEST_F(SampleReport, BuiltArchiveIsWhatAFreshRunWrites) {
     std::string error;
     std::vector<PakSourceEntry> fresh;
     FILE* quiet = open_null_stream();
-    ASSERT_TRUE(make_entries({SAMPLE_FOLDER, "", FONT_DIR}, &fresh, &error, quiet, quiet)) << error;
+    ASSERT_TRUE(
+        make_entries({SAMPLE_FOLDER, "", FONT_DIR, "", false}, &fresh, &error, quiet, quiet))
+        << error;
     std::fclose(quiet);
     EXPECT_EQ(pak_build_archive(fresh, PakDate{2001, 6, 18}), file_bytes(BUILT_REPORT));
 }
@@ -365,6 +368,8 @@ TEST(SampleTypesetting, WrappedLinesFitAndKeepEveryWord) {
         {"\u201cQuoted\u201d words \u2014 and dashes \u00b7 dots", 90},
         {"from four-channel chip tunes to thirty-two-channel epics", 150},
         {"a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p", 30},
+        {"https://example.org/a/very/long/path/to/the/party/report.html", 120},
+        {"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4", 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -374,11 +379,26 @@ TEST(SampleTypesetting, WrappedLinesFitAndKeepEveryWord) {
         for (std::string w; words >> w;)
             expected += (expected.empty() ? "" : " ") + w;
         for (const std::string& line : lines) {
-            // A line that ends in a hyphen broke inside a word.
-            joined += (joined.empty() || joined.back() == '-' ? "" : " ") + line;
-            if (line.find(' ') != std::string::npos) {
+            // Every line fits, a single character apart; lines join with a space between
+            // words, directly where a word broke after punctuation, or without the hyphen
+            // added where a word was cut.
+            if (line.size() > 1) {
                 EXPECT_LE(type_width(font, line), c.width) << line;
             }
+            std::vector<std::string> joins = {joined + " " + line, joined + line};
+            if (!joined.empty() && joined.back() == '-')
+                joins.push_back(joined.substr(0, joined.size() - 1) + line);
+            if (joined.empty())
+                joins = {line};
+            // A line's own last hyphen may still turn out to be an added one.
+            const auto begins_expected = [&](const std::string& j) {
+                return expected.compare(0, j.size(), j) == 0 ||
+                       (j.back() == '-' &&
+                        expected.compare(0, j.size() - 1, j, 0, j.size() - 1) == 0);
+            };
+            const auto join = std::find_if(joins.begin(), joins.end(), begins_expected);
+            ASSERT_NE(join, joins.end()) << "after \"" << joined << "\" comes \"" << line << "\"";
+            joined = *join;
         }
         EXPECT_EQ(joined, expected);
     }

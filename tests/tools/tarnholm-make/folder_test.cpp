@@ -1,16 +1,19 @@
 // A report folder made here, built by the tarnholm-make program: three pages, photographs of
 // odd sizes (a portrait, a panorama, a small PNG, a grey one, one turned by its EXIF
 // orientation) and a ProTracker song. The archive passes vsk verify and lists what the viewer
-// loads; every photograph is fitted by the gallery's rule; and the viewer, run headless on it,
-// shows the pages, puts each photograph where the gallery's rules put it and plays the song.
+// loads; every photograph is fitted by the gallery's rule; the contact sheet shows every page
+// scaled down; and the viewer, run headless on it, shows the pages, puts each photograph where
+// the gallery's rules put it and plays the song.
 #include "platform/fmod.h"
 #include "resources/jpeg.h"
 #include "resources/targa.h"
 #include "tests/app/viewer_harness.h"
 #include "tests/tools/tarnholm-make/report_folder.h"
 #include "tools/tarnholm-make/make_sections.h"
+#include "tools/tarnholm-make/make_sheet.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <array>
 #include <cstdio>
@@ -18,7 +21,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -41,14 +43,12 @@ const Photo PHOTOS[] = {
 };
 constexpr int PHOTO_COUNT = sizeof PHOTOS / sizeof PHOTOS[0];
 
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe))
-        output += line;
-    const int status = pipe ? pclose(pipe) : -1;
-    return output + "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+// Runs a program in folder with args: what it wrote to standard output, then to standard
+// error, then "status N".
+std::string run(const char* program, const std::vector<std::string>& args,
+                const std::string& folder) {
+    const ProgramRun r = run_program(program, args, folder);
+    return unix_lines(r.out) + unix_lines(r.err) + "status " + std::to_string(r.status);
 }
 
 void write_fixture(const std::string& folder) {
@@ -110,9 +110,12 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempDir;
         write_fixture(folder_->path());
-        output_ =
-            new std::string(run("SOURCE_DATE_EPOCH=1714521600 " + std::string(TARNHOLM_MAKE_PATH) +
-                                " " + folder_->path() + " --fonts " TARNHOLM_DEJAVU_DIR));
+        set_env("SOURCE_DATE_EPOCH", "1714521600");
+        output_ = new std::string(
+            run(TARNHOLM_MAKE_PATH,
+                {folder_->path(), "--fonts", TARNHOLM_DEJAVU_DIR, "--sheet", sheet_path()},
+                folder_->path()));
+        set_env("SOURCE_DATE_EPOCH", nullptr);
         archive_ = new PakArchive;
         archive_->open_existing((folder_->path() + "/data.vsk").c_str());
     }
@@ -131,6 +134,7 @@ protected:
         return std::vector<uint8_t>(bytes.get(), bytes.get() + size);
     }
     static std::string archive_path() { return folder_->path() + "/data.vsk"; }
+    static std::string sheet_path() { return folder_->path() + "/sheet.png"; }
     static std::unique_ptr<RawImage> background_image() {
         const std::vector<uint8_t> tga = entry(BACKGROUND_IMAGE);
         return targa_decode(tga.data(), tga.size());
@@ -195,12 +199,12 @@ TEST_F(MadeReport, ToolSaysEachStepAndWhatStaysEmpty) {
 }
 
 TEST_F(MadeReport, VskVerifiesAndListsWhatTheViewerLoads) {
-    const std::string verified = run(std::string(VSK_PATH) + " verify " + archive_path());
+    const std::string verified = run(VSK_PATH, {"verify", archive_path()}, folder_->path());
     EXPECT_NE(verified.find("all readable"), std::string::npos) << verified;
     EXPECT_NE(verified.find("status 0"), std::string::npos) << verified;
 
     std::map<std::string, std::string> methods; // name -> method, from vsk list
-    std::istringstream listing(run(std::string(VSK_PATH) + " list " + archive_path()));
+    std::istringstream listing(run(VSK_PATH, {"list", archive_path()}, folder_->path()));
     for (std::string line; std::getline(listing, line);) {
         const size_t tab = line.find('\t'), last = line.rfind('\t');
         if (tab != std::string::npos)
@@ -282,6 +286,95 @@ TEST_F(MadeReport, MusicPageNamesTheSongByTheModulesOwnTitle) {
         << "the music page does not show the module's title alone";
 }
 
+// Words 0x00RRGGBB shrunk by factor, each pixel its block's rounded mean.
+std::vector<uint32_t> shrunk(const uint32_t* pixels, int width, int height, int factor) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < height / factor; ++y)
+        for (int x = 0; x < width / factor; ++x) {
+            uint32_t word = 0;
+            for (int shift = 16; shift >= 0; shift -= 8) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += pixels[static_cast<size_t>(y * factor + dy) * width + x * factor +
+                                      dx] >>
+                                   shift &
+                               0xff;
+                word |= static_cast<uint32_t>((sum + factor * factor / 2) / (factor * factor))
+                        << shift;
+            }
+            out.push_back(word);
+        }
+    return out;
+}
+
+// The sheet's pixels inside the cell, as words 0x00RRGGBB.
+std::vector<uint32_t> cell_of(const uint8_t* rgb, int sheet_w, const SheetCell& cell) {
+    std::vector<uint32_t> out;
+    for (int y = cell.y; y < cell.y + cell.height; ++y)
+        for (int x = cell.x; x < cell.x + cell.width; ++x) {
+            const uint8_t* p = rgb + (static_cast<size_t>(y) * sheet_w + x) * 3;
+            out.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        }
+    return out;
+}
+
+TEST_F(MadeReport, TheContactSheetShowsEveryPageAndPlaceScaledDown) {
+    EXPECT_NE(output_->find("sheet     " + sheet_path() +
+                            ": 11 pages, credits, music, 38 gallery places (5 photographs)\n"),
+              std::string::npos)
+        << *output_;
+    const std::vector<uint8_t> png = read_file(sheet_path());
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 3);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(w, sheet_width());
+    EXPECT_EQ(h, sheet_height());
+    const auto decoded = [](const std::vector<uint8_t>& bytes, bool jpeg) {
+        return jpeg ? jpeg_decode(bytes.data(), bytes.size())
+                    : targa_decode(bytes.data(), bytes.size());
+    };
+    for (int i = 0; i < SHEET_PAGE_COUNT; ++i) {
+        SCOPED_TRACE("page cell " + std::to_string(i));
+        const std::string name = i < REPORT_PAGE_COUNT    ? page_name(i + 1)
+                                 : i == REPORT_PAGE_COUNT ? CREDITS_IMAGE
+                                                          : MUSIC_IMAGE;
+        const std::unique_ptr<RawImage> page = decoded(entry(name), false);
+        ASSERT_TRUE(page);
+        for (size_t p = 0; p < size_t{800} * 450; ++p)
+            page->pixels[p] &= 0xffffff;
+        EXPECT_EQ(cell_of(rgb, w, sheet_page_cell(i)),
+                  shrunk(page->pixels, 800, 450, SHEET_PAGE_SCALE));
+    }
+    // The small PNG is drawn on the band, 800 x 450 whole: its place is the photograph shrunk.
+    const std::unique_ptr<RawImage> on_band = decoded(entry("3.jpg"), true);
+    ASSERT_TRUE(on_band);
+    EXPECT_EQ(cell_of(rgb, w, sheet_place_cell(2)),
+              shrunk(on_band->pixels, 800, 450, SHEET_PLACE_SCALE));
+    // An empty place is the band dimmed.
+    const std::unique_ptr<RawImage> background = background_image();
+    const std::vector<uint32_t> band_place =
+        shrunk(background->pixels + 800 * CONTENT_TOP, 800, 450, SHEET_PLACE_SCALE);
+    const std::vector<uint32_t> empty_place = cell_of(rgb, w, sheet_place_cell(PHOTO_COUNT));
+    EXPECT_LT(empty_place[0] >> 16 & 0xff, (band_place[0] >> 16 & 0xff) / 2 + 2);
+    stbi_image_free(rgb);
+    // The viewer's own rule for where a picture goes.
+    for (const auto& [pw, ph] : {std::pair{800, 450},
+                                 {800, 200},
+                                 {300, 450},
+                                 {800, 600},
+                                 {640, 480},
+                                 {338, 450},
+                                 {100, 100}}) {
+        const ScreenRect r = gallery_destination(pw, ph);
+        const SheetCell c = sheet_photo_rect(pw, ph);
+        EXPECT_EQ(std::vector<int>({c.x, c.y, c.x + c.width, c.y + c.height}),
+                  std::vector<int>({r.left, r.top, r.right, r.bottom}))
+            << pw << " x " << ph;
+    }
+}
+
 // The viewer on the made archive, headless, walked through every page and photograph.
 class ViewerOnMadeReport : public MadeReport {
 protected:
@@ -308,7 +401,7 @@ protected:
         const size_t frame = self->frames.size() - 1;
         if (frame == 3) {
             std::vector<int16_t> sound(2 * 4410);
-            fmod_mix(sound.data(), 4410);
+            fmod_openmpt_backend().mix(sound.data(), 4410);
             self->song_heard =
                 std::any_of(sound.begin(), sound.end(), [](int16_t s) { return s != 0; });
             self->song_loaded = songs_loaded(1);

@@ -95,4 +95,35 @@ TEST(MakeImage, LargeJpegsAreDecodedSmallerButNeverBelowTheirFit) {
     EXPECT_LE(image.width, 800);
 }
 
+// What a picture takes is read from its header: a progressive JPEG keeps the coefficients of
+// the whole picture, a baseline one only the rows it decodes into; a PNG its inflated rows and
+// picture. The check of a kept JPEG decodes it at an eighth of its size.
+TEST(MakeImage, TheHeaderSaysWhatDecodingTakes) {
+    const std::vector<uint32_t> pixels = marked_pixels(1600, 1200, false);
+    JpegCoding progressive;
+    progressive.progressive = true;
+    ImageProbe baseline_probe, progressive_probe, png_probe;
+    std::string why;
+    ASSERT_TRUE(
+        image_probe(jpeg_encode(1600, 1200, 3, 90, pixels.data()), 800, 450, &baseline_probe, &why))
+        << why;
+    ASSERT_TRUE(image_probe(jpeg_encode_as(1600, 1200, 3, progressive, pixels.data()), 800, 450,
+                            &progressive_probe, &why))
+        << why;
+    EXPECT_EQ(baseline_probe.width, 1600);
+    EXPECT_EQ(baseline_probe.height, 1200);
+    // 4:2:0: a block of 64 coefficients of 2 bytes for every 8 x 8 luma and 16 x 16 chroma.
+    const uint64_t coefficients = (200 * 150 + 2 * 100 * 75) * 128;
+    EXPECT_GE(progressive_probe.memory, baseline_probe.memory + coefficients);
+    EXPECT_LT(baseline_probe.memory, uint64_t{16} << 20);
+    ASSERT_TRUE(image_probe(png_header_saying(4000, 3000, 8, 2), 800, 450, &png_probe, &why))
+        << why;
+    EXPECT_GE(png_probe.memory, uint64_t{4000} * 3000 * 3 * 2); // the rows and the picture
+
+    Image8 checked;
+    ASSERT_TRUE(image_decode(jpeg_encode(1600, 1200, 3, 90, pixels.data()), 1, 1, &checked, &why));
+    EXPECT_EQ(checked.width, 200);
+    EXPECT_EQ(checked.height, 150);
+}
+
 } // namespace

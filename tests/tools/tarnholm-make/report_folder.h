@@ -1,5 +1,6 @@
 // Report folders made by the tests: text files, photographs (JPEG with or without an EXIF
-// orientation, grey or colour, and PNG) and a small ProTracker module, written under a folder.
+// orientation, grey or colour, and PNG, whole or as a bare header), other pictures and a small
+// ProTracker module, written under a folder.
 #pragma once
 
 #include "tests/support/test_support.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 // Writes text or bytes to folder/name, making the folders on the way.
 inline void put(const std::string& folder, const std::string& name, const std::string& text) {
@@ -43,6 +45,65 @@ inline std::vector<uint8_t> marked_jpeg(int width, int height, bool grey = false
 
 inline std::vector<uint8_t> marked_png(int width, int height) {
     return png_encode(width, height, marked_pixels(width, height, false).data());
+}
+
+// A small PNG whose header says width x height, at a bit depth and colour type (PNG's own
+// numbers: 2 RGB, 6 RGB with alpha); its pixels stay those of a 4 x 4 picture.
+inline std::vector<uint8_t> png_header_saying(uint32_t width, uint32_t height, uint8_t depth,
+                                              uint8_t colour) {
+    std::vector<uint8_t> png = marked_png(4, 4);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    png[24] = depth;
+    png[25] = colour;
+    return png;
+}
+
+// An 8-bit RGB PNG of width x height black pixels: a few hundred kilobytes however large, as
+// zeros deflate.
+inline std::vector<uint8_t> black_png(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        for (int i = 0; i < 4; ++i)
+            png.push_back(static_cast<uint8_t>(data.size() >> (24 - 8 * i)));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+        for (int i = 0; i < 4; ++i)
+            png.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t value : {width, height})
+        for (int i = 0; i < 4; ++i)
+            header.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", header);
+    const std::vector<uint8_t> row(1 + size_t{width} * 3, 0); // filter 0, then the pixels
+    std::vector<uint8_t> deflated, buffer(1 << 16);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    for (uint32_t y = 0; y < height; ++y) {
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = static_cast<uInt>(row.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+            deflated.insert(deflated.end(), buffer.data(), z.next_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return png;
+}
+
+// The start of a GIF: its signature and screen descriptor, enough to be told by.
+inline std::vector<uint8_t> gif_start() {
+    return {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, ';'};
 }
 
 // The JPEG with an APP1 EXIF segment (little-endian TIFF) giving the orientation (1-8).

@@ -3,6 +3,7 @@
 // gallery's fitting rule over many picture sizes.
 #include "tools/tarnholm-make/make_pages.h"
 #include "tools/tarnholm-make/make_photos.h"
+#include "tools/tarnholm-make/make_sections.h"
 #include "tools/tarnholm-make/make_text.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(ReportText_, GoodAndBadReportsWithTheirMessages) {
         {"text too long for its page", long_text,
          "report.txt:2: the text of page 1 \"Long\" is 8 lines too long"},
         {"a quote too long for its page", long_quote,
-         "report.txt:2: the quote of page 1 \"Quoted\" is 2 lines too long"},
+         "report.txt:2: the quote of page 1 \"Quoted\" is 16 lines too long"},
         {"a heading too wide", wide,
          "report.txt:3: the heading \"" + repeated("Wide ", 29) +
              "Wide\" is too wide for the page"},
@@ -138,6 +139,104 @@ TEST_F(ReportText_, FieldsAndParagraphsLandInTheirPlaces) {
     EXPECT_EQ(one.paragraphs,
               (std::vector<std::string>{"First *paragraph* with two lines.", "Second."}));
     EXPECT_TRUE(report.pages[1].paragraphs.empty());
+}
+
+// The leftmost and rightmost columns where two pictures differ, or {1, 0} where they do not.
+std::pair<int, int> differing_columns(const Picture& a, const Picture& b) {
+    const std::vector<uint32_t> pa = pic_pixels(a, false), pb = pic_pixels(b, false);
+    int left = a.width, right = -1;
+    for (size_t i = 0; i < pa.size(); ++i)
+        if (pa[i] != pb[i]) {
+            left = std::min(left, static_cast<int>(i % a.width));
+            right = std::max(right, static_cast<int>(i % a.width));
+        }
+    return right < 0 ? std::pair{1, 0} : std::pair{left, right};
+}
+
+// A word too long for any column (an address, as people paste them) in each wrapped text: the
+// page drawn with it differs from the page without it only inside the text's column.
+TEST_F(ReportText_, LongWordsAreBrokenInsideTheirColumns) {
+    const std::string url = "https://example.org/tarnholm/2001/photos/the_night_in_the_hall/"
+                            "pictures_by_everyone_who_brought_a_camera.html";
+    const std::string word = repeated("Zaridudoduv", 8);
+    const Picture photo = pic_make(100, 80, rgb_hex(0x808080)); // narrower than its box
+    const float photo_x = PAGE_ASIDE_LEFT + 4 + (PAGE_PHOTO_WIDTH - 100) / 2;
+    const float caption_end = PAGE_ASIDE_LEFT + PAGE_CAPTION_WIDTH;
+    const auto page = [&](const std::string& paragraph, const std::string& caption,
+                          const std::string& quote, const Picture* with) {
+        PageText text;
+        text.heading = "Long words";
+        text.quote = quote;
+        text.caption = caption;
+        if (!paragraph.empty())
+            text.paragraphs = {paragraph};
+        Picture drawn;
+        std::string error;
+        EXPECT_TRUE(pages_typeset(text, with, 1, &drawn, &error)) << error;
+        return drawn;
+    };
+    const auto credits = [](const std::string& role, const std::string& names) {
+        Picture drawn;
+        std::string error;
+        EXPECT_TRUE(sections_credits({{{role, names}}, ""}, &drawn, &error)) << error;
+        return drawn;
+    };
+    const struct {
+        const char* what;
+        Picture with, without;
+        float left, right; // the column
+    } cases[] = {
+        {"a paragraph beside the quote", page("See " + url + " now", "", "Q", nullptr),
+         page("", "", "Q", nullptr), STYLE_PANEL_LEFT, STYLE_PANEL_LEFT + PAGE_COLUMN_WIDTH},
+        {"a paragraph across the page", page(word + " " + word, "", "", nullptr),
+         page("", "", "", nullptr), STYLE_PANEL_LEFT, STYLE_PANEL_RIGHT},
+        {"a caption", page("", url, "", &photo), page("", "", "", &photo), photo_x - 4,
+         caption_end},
+        {"a quote", page("", "", word, nullptr), page("", "", "", nullptr), PAGE_ASIDE_LEFT,
+         PAGE_ASIDE_LEFT + PAGE_PHOTO_WIDTH},
+        {"a credit's names", credits("Photos", url), credits("Photos", ""), 220, STYLE_PANEL_RIGHT},
+        {"a credit's role", credits(word, "us"), credits("", "us"), STYLE_PANEL_LEFT, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [left, right] = differing_columns(c.with, c.without);
+        EXPECT_LE(left, right) << "the text was not drawn";
+        EXPECT_GE(left, c.left - 1);
+        EXPECT_LE(right, c.right);
+    }
+}
+
+TEST(TextChecks, Utf8ByTheStandardAndMessagesWithTheirControlsEscaped) {
+    const struct {
+        const char* text;
+        const char* error; // "" when the text is UTF-8
+    } utf8[] = {
+        {"ok \u00e4 \u20ac \U0001d11e", ""},
+        {"\xc0\xaf", "f.txt:1: not UTF-8 (the byte 0xc0 in column 1): save the file as UTF-8"},
+        {"a\xed\xa0\x80", "f.txt:1: not UTF-8 (the byte 0xed in column 2): save the file as UTF-8"},
+        {"ab\ncd\xf4\x90\x80\x80",
+         "f.txt:2: not UTF-8 (the byte 0xf4 in column 3): save the file as UTF-8"},
+        {"\u00e4bc\xe2\x82",
+         "f.txt:1: not UTF-8 (the byte 0xe2 in column 4): save the file as UTF-8"},
+    };
+    for (const auto& c : utf8) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(text_check_utf8(c.text, "f.txt", &error), c.error[0] == '\0');
+        EXPECT_EQ(error, c.error);
+    }
+    const struct {
+        const char* text;
+        const char* shown;
+    } shown[] = {
+        {"\u00dcn\u00efc\u00f6d\u00e9 \u2014 as it is",
+         "\u00dcn\u00efc\u00f6d\u00e9 \u2014 as it is"},
+        {"a\x1b[31mb\n\tc\r\x7f", "a\\x1b[31mb\\n\\tc\\r\\x7f"},
+        {"\xc2\x85 and \u202e", "\\u0085 and \\u202e"},
+        {"\xff\xfe", "\\xff\\xfe"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(text_printable(c.text), c.shown);
 }
 
 TEST(TextEmphasis, StrongPiecesAndEscapedAsterisks) {

@@ -23,16 +23,6 @@ ProgramRun vsk(const TempDir& cwd, const std::vector<std::string>& args,
     return run;
 }
 
-// Text output with its line ends as "\n" alone: the Windows C runtime writes "\r\n" for each
-// "\n" of a text stream, as programs there do.
-std::string lines(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
-            out += text[i];
-    return out;
-}
-
 std::string text_of(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
@@ -151,7 +141,7 @@ TEST_F(VskTest, ListShowsMethodSizesAndNameInTheArchivesOrder) {
                   std::to_string(zlib_size) +
                   "\t5000\ta.txt\n"
                   "stored\t3\t3\tc.txt\n",
-              lines(list.out));
+              unix_lines(list.out));
 }
 
 TEST_F(VskTest, ListOfAShortenedDirectoryShowsWhatIsThereAndSaysWhy) {
@@ -162,7 +152,7 @@ TEST_F(VskTest, ListOfAShortenedDirectoryShowsWhatIsThereAndSaysWhy) {
     write_file(dir.file(name), bytes);
     const ProgramRun list = vsk(dir, {"list", name});
     EXPECT_EQ(0, list.status);
-    EXPECT_EQ("stored\t3\t3\ta.txt\n", lines(list.out));
+    EXPECT_EQ("stored\t3\t3\ta.txt\n", unix_lines(list.out));
     EXPECT_EQ(1, lines_in(list.err));
     EXPECT_NE(std::string::npos, list.err.find("1 of 2")) << list.err;
 }
@@ -393,7 +383,30 @@ TEST_F(VskTest, PackNamesAnEntryByWhatFollowsTheLastSeparatorOfEitherKind) {
     write_file(dir.file("sub/b.txt"), std::string("slash"));
     ASSERT_EQ(0, vsk(dir, {"pack", "-o", "out.vsk", "sub\\a.txt", "sub/b.txt"}).status);
     const ProgramRun list = vsk(dir, {"list", "out.vsk"});
-    EXPECT_EQ("stored\t4\t4\ta.txt\nstored\t5\t5\tb.txt\n", lines(list.out));
+    EXPECT_EQ("stored\t4\t4\ta.txt\nstored\t5\t5\tb.txt\n", unix_lines(list.out));
+}
+
+// The writer tarnholm-make shares: a link is written through and the file's mode is kept.
+TEST_F(VskTest, PackWritesThroughALinkAndKeepsTheMode) {
+    namespace fs = std::filesystem;
+    write_file(dir.file("a.txt"), std::string("a"));
+    write_file(dir.file("real.vsk"), std::string("old"));
+    fs::permissions(dir.file("real.vsk"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.vsk", dir.file("link.vsk"));
+    const ProgramRun linked = vsk(dir, {"pack", "-o", "link.vsk", "a.txt"});
+    EXPECT_EQ(0, linked.status) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.vsk")));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(dir.file("real.vsk")).permissions());
+    EXPECT_EQ(text_of(read_file(dir.file("real.vsk"))).substr(0, 8), "[VESSKO]");
+}
+
+// A target that cannot be written is refused before the files are read.
+TEST_F(VskTest, PackRefusesAFolderAsItsArchiveFirst) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
+    const ProgramRun folder = vsk(dir, {"pack", "-o", "sub", "nothere.txt"});
+    EXPECT_EQ(1, folder.status);
+    EXPECT_EQ("vsk: sub: cannot replace a folder (Is a directory)\n", unix_lines(folder.err));
 }
 
 TEST_F(VskTest, ReadingCommandsLeaveTheArchiveAsItWas) {

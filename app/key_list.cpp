@@ -1,0 +1,153 @@
+// Reading a timed key list and giving its keys when they are due.
+#include "app/key_list.h"
+
+#include "app/main_loop.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+constexpr KeyName KEY_NAMES[] = {
+    {"enter", KEY_ENTER}, {"escape", KEY_ESCAPE}, {"tab", KEY_TAB},   {"left", KEY_LEFT},
+    {"up", KEY_UP},       {"right", KEY_RIGHT},   {"down", KEY_DOWN}, {"f1", KEY_F1},
+    {"1", KEY_1},         {"2", KEY_2},
+};
+
+// The code of a key's name, letter case ignored; 0 for a name the viewer does not know.
+int key_code(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const KeyName& key : KEY_NAMES)
+        if (name == key.name)
+            return key.code;
+    return 0;
+}
+
+// Seconds written as digits with an optional fraction ("12", "0.25"), in whole milliseconds;
+// false for anything else or more than a day.
+bool parse_seconds(const std::string& text, int64_t* ms) {
+    size_t digits = 0, point = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++point;
+        else if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || point > 1 || text.front() == '.' || text.back() == '.')
+        return false;
+    const double seconds = std::strtod(text.c_str(), nullptr);
+    if (!(seconds <= 86400.0))
+        return false;
+    *ms = std::llround(seconds * 1000.0);
+    return true;
+}
+
+std::string shown(const std::string& word) {
+    std::string safe = word.substr(0, 40);
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "'" + safe + "'";
+}
+
+// One line's key, if it has one; false with the reason.
+bool parse_line(std::string line, int64_t after, bool* has_key, TimedKey* key, std::string* why) {
+    *has_key = false;
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string time, name, extra;
+    if (!(words >> time))
+        return true; // blank
+    if (!(words >> name)) {
+        *why = "a time without a key";
+        return false;
+    }
+    if (words >> extra) {
+        *why = "more than a time and a key: " + shown(extra);
+        return false;
+    }
+    if (!parse_seconds(time, &key->ms)) {
+        *why = shown(time) + " is not a number of seconds";
+        return false;
+    }
+    if (key->ms < after) {
+        *why = "the time " + shown(time) + " is before the line above";
+        return false;
+    }
+    key->code = key_code(name);
+    if (key->code == 0) {
+        *why = "unknown key " + shown(name) +
+               " (Enter, Escape, Tab, Left, Up, Right, Down, F1, 1 or 2)";
+        return false;
+    }
+    *has_key = true;
+    return true;
+}
+
+} // namespace
+
+bool key_list_parse(const std::string& text, std::vector<TimedKey>* keys, std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    keys->clear();
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        bool has_key = false;
+        TimedKey key{};
+        std::string why;
+        const int64_t after = keys->empty() ? 0 : keys->back().ms;
+        if (!parse_line(line, after, &has_key, &key, &why)) {
+            *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        if (!has_key)
+            continue;
+        if (!keys->empty() && keys->back().code == KEY_ESCAPE) {
+            *error =
+                "line " + std::to_string(number) + ": a key after Escape, which ends the video";
+            return false;
+        }
+        keys->push_back(key);
+    }
+    if (keys->empty()) {
+        *error = "holds no keys";
+        return false;
+    }
+    return true;
+}
+
+bool key_list_read(const std::string& path, std::vector<TimedKey>* keys, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) {
+        *error = "cannot be read";
+        return false;
+    }
+    return key_list_parse(text.str(), keys, error);
+}
+
+std::vector<TimedKey> key_list_ending(std::vector<TimedKey> keys) {
+    if (keys.empty() || keys.back().code != KEY_ESCAPE)
+        keys.push_back({(keys.empty() ? 0 : keys.back().ms) + TOUR_PAGE_MS, KEY_ESCAPE});
+    return keys;
+}
+
+bool TimedKeys::next_key(int* code) {
+    if (next_ >= keys_.size() || clock_.ms() < keys_[next_].ms)
+        return false;
+    *code = keys_[next_++].code;
+    return true;
+}
