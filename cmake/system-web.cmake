@@ -10,8 +10,7 @@ set(TARNHOLM_TEST_RULES ${PROJECT_SOURCE_DIR}/tests/web.cmake)
 
 # - C++ exceptions everywhere: ptc::DynamicError is the graphics layer's error path, and the
 #   libraries in the dependency prefix are built with them too.
-# - SSE2's intrinsics compile to WebAssembly SIMD (emscripten's emmintrin.h), so the SSE2
-#   blends are the browser's vector blends; -msse2 defines __SSE2__, which picks them.
+# - WebAssembly SIMD (-msimd128), which the blends of render/blend_wasm.cpp are written for.
 # - The heap grows as the gallery's pictures need it.
-add_compile_options(-fexceptions -msimd128 -msse2)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1)

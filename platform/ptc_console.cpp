@@ -279,18 +279,13 @@ void DisplayConsoleImpl::choose_pacing(int pages) {
     min_interval = vsync ? period * 3 / 4 : period;
 }
 
-// Copies the console's pixels into the streaming texture, row by row at the texture's pitch.
+// Hands the console's pixels to the texture straight from their rows: SDL uploads them from
+// there (glTexSubImage2D on OpenGL and WebGL), where locking the texture would first copy them
+// into SDL's own buffer and upload that.
 void DisplayConsoleImpl::upload() {
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
+    const int pitch = pixels->width() * static_cast<int>(sizeof(uint32_t));
+    if (SDL_UpdateTexture(texture, nullptr, pixels->pixels(), pitch) != 0)
         ptc_throw_sdl_error();
-    const int width = pixels->width(), height = pixels->height();
-    const uint32_t* source = pixels->pixels();
-    auto* row = static_cast<uint8_t*>(target);
-    for (int y = 0; y < height; ++y, row += pitch)
-        std::memcpy(row, source + static_cast<size_t>(y) * width, width * sizeof(uint32_t));
-    SDL_UnlockTexture(texture);
 }
 
 // The frame at the size of the renderer's output right now, proportions kept, black bars.

@@ -112,6 +112,15 @@ void copy_pixels(const uint32_t* source, int source_width, int source_height, ui
         return destination + static_cast<size_t>(y) * destination_width;
     };
     if (ys.identity()) {
+        // Whole rows between two blocks of the same width are one run of memory each: one
+        // copy (in WebAssembly each copy is a call out of the module).
+        if (!same && xs.identity() && xs.first == 0 && xs.source == 0 && xs.count == source_width &&
+            source_width == destination_width) {
+            std::memcpy(dst_row(ys.first), src_row(ys.source),
+                        static_cast<size_t>(ys.count) * static_cast<size_t>(source_width) *
+                            sizeof(uint32_t));
+            return;
+        }
         // Within one surface, a copy downwards goes bottom row first so no row is read after
         // it has been overwritten.
         const bool bottom_up = same && ys.first > ys.source;

@@ -1,5 +1,6 @@
 // The row routines' entry points: the best vector version this processor has, chosen once
-// at start-up; the intensity byte of a draw.
+// at start-up (in WebAssembly, its SIMD version, chosen when built); the intensity byte of a
+// draw.
 #include "render/blend.h"
 
 #include "platform/cpu_features.h"
@@ -25,7 +26,9 @@ void copy_row(uint32_t* destination, const uint32_t* source, int count) {
 }
 
 void blend_row(uint32_t* destination, const uint32_t* source, int count) {
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+    blend_row_wasm(destination, source, count);
+#elif defined(__SSE2__)
     if (use_avx2)
         blend_row_avx2(destination, source, count);
     else
@@ -36,7 +39,9 @@ void blend_row(uint32_t* destination, const uint32_t* source, int count) {
 }
 
 void blend_row_intensity(uint32_t* destination, const uint32_t* source, int count, uint32_t k4) {
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+    blend_row_intensity_wasm(destination, source, count, k4);
+#elif defined(__SSE2__)
     if (use_avx2)
         blend_row_intensity_avx2(destination, source, count, k4);
     else

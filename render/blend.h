@@ -16,7 +16,8 @@ void blend_row_scalar(uint32_t* destination, const uint32_t* source, int count);
 void blend_row_intensity_scalar(uint32_t* destination, const uint32_t* source, int count,
                                 uint32_t k4);
 // The vector versions, callable directly for tests and benchmarks. The AVX2 ones may only
-// be called when blend_has_avx2() is true.
+// be called when blend_has_avx2() is true. The WebAssembly SIMD ones are the scalar ones
+// unless blend_has_wasm_simd() (a WebAssembly build with SIMD).
 void blend_row_sse2(uint32_t* destination, const uint32_t* source, int count);
 void blend_row_intensity_sse2(uint32_t* destination, const uint32_t* source, int count,
                               uint32_t k4);
@@ -24,6 +25,10 @@ void blend_row_avx2(uint32_t* destination, const uint32_t* source, int count);
 void blend_row_intensity_avx2(uint32_t* destination, const uint32_t* source, int count,
                               uint32_t k4);
 bool blend_has_avx2();
+void blend_row_wasm(uint32_t* destination, const uint32_t* source, int count);
+void blend_row_intensity_wasm(uint32_t* destination, const uint32_t* source, int count,
+                              uint32_t k4);
+bool blend_has_wasm_simd();
 
 // The intensity byte of a draw: floor(intensity x 255 + 0.5) clamped to 0..255.
 int blend_intensity_byte(double intensity);

@@ -1,9 +1,9 @@
 # What the tests are in the browser build (emscripten), included from tests/CMakeLists.txt:
 # - the blend tests, compiled to WebAssembly and run under node (the cross-compiling emulator):
-#   the SIMD blends (SSE2's intrinsics on WebAssembly SIMD) against the scalar reference, byte
-#   for byte;
+#   the WebAssembly SIMD blends (render/blend_wasm.cpp) against the scalar reference, byte for
+#   byte;
 # - the viewer's web page in headless Chromium (tests/web), compared with what the native
-#   build's e2e_expect composes from the archive.
+#   build's e2e_expect composes from the archive (archives crafted with the native vsk).
 # The rest of the suite runs in the native builds: the code is the same.
 
 # GoogleTest from Debian's sources, built with emscripten like the code it tests.
@@ -29,7 +29,7 @@ set(e2e_expect ${TARNHOLM_NATIVE_BUILD}/tests/e2e/e2e_expect)
 add_test(NAME web_node_packages
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/install_packages.sh ${web_node})
 set_tests_properties(web_node_packages PROPERTIES FIXTURES_SETUP web_node TIMEOUT 600)
-set(web_scenarios walk touch fullscreen dialogs tour archives)
+set(web_scenarios walk touch fullscreen dialogs tour archives opening offline)
 foreach(scenario ${web_scenarios})
   add_test(NAME web_${scenario}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/run.sh ${scenario} ${CMAKE_BINARY_DIR}/site

@@ -2,7 +2,10 @@
 // viewer's in-memory file system, starts the viewer (tarnholm.js) and waits for it to end, and
 // then shows that the report has ended. Around the running report it keeps the browser's keys
 // apart from the report's, offers a full-screen button, and on touch screens a bar with the
-// keys that only a keyboard has.
+// keys that only a keyboard has. A report archive of the reader's own, chosen with the
+// Configuration dialog's Open report button, dropped on the page or handed over by the
+// system (an installed page opening a .vsk file), is read in the browser and shown instead;
+// service-worker.js keeps the page and its report for use without the network.
 //
 //   index.html                 the sample report, data.vsk
 //   index.html?report=NAME.vsk another archive of the same folder, as the desktop viewer's
@@ -18,8 +21,24 @@
   var touchBar = document.getElementById('touch-bar');
   var fullscreenButton = document.getElementById('fullscreen-button');
   var statusLine = document.getElementById('status');
+  var notice = document.getElementById('notice');
+  var reportFile = document.getElementById('report-file');
   var errorLines = []; // the viewer's standard error
   var running = false; // main is running
+  var archive = 'data.vsk'; // the file the viewer opens after Run, in its file system's root
+  var reportName = 'data.vsk'; // the name the Configuration dialog shows
+  var pendingFile = null; // a report opened before the Configuration dialog showed
+  var configurationSeen = false; // the Configuration dialog has shown
+
+  // Reports larger than this are refused before they are read: the whole archive is held in
+  // the browser's memory, which is the reader's.
+  var REPORT_LIMIT = 256 * 1024 * 1024;
+  var REPORT_LIMIT_TEXT = '256 MB';
+  // The tab's opened report, kept over a reload (the viewer runs once per page): the page it
+  // belongs to and its record's key in sessionStorage, its name and bytes in IndexedDB.
+  var KEPT_NAME = 'tarnholm-opened-report';
+  var KEPT_DATABASE = 'tarnholm';
+  var KEPT_STORE = 'reports';
 
   // The archive the query names, a plain .vsk file name of this folder; null for none, and
   // the name itself when it is not one (the viewer refuses it as it refuses a bad REPORT).
@@ -45,10 +64,240 @@
   function fetchArchive(name) {
     if (!isArchiveName(name)) return Promise.resolve(null);
     return fetch(encodeURIComponent(name), { cache: 'no-cache' }).then(function (response) {
-      return response.ok ? response.arrayBuffer() : null;
+      if (!response.ok) return null;
+      keepOffline(encodeURIComponent(name));
+      return response.arrayBuffer();
     }).catch(function () {
       return null;
     });
+  }
+
+  // --- Offline ---------------------------------------------------------------------------
+
+  // The service worker keeps the page's files; the report it shows is kept once the worker
+  // runs (on the first visit it starts after the report's fetch, so it is asked to). When
+  // both are kept, the page's element says so (data-offline="ready").
+  var worker = null;
+  function startServiceWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    worker = navigator.serviceWorker.register('service-worker.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).catch(function () {
+      return null;
+    });
+  }
+
+  function keepOffline(url) {
+    if (!worker) return;
+    worker.then(function (registration) {
+      if (!registration || !registration.active) return;
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (event) {
+        if (event.data && event.data.kept) document.documentElement.dataset.offline = 'ready';
+      };
+      registration.active.postMessage({ keep: url }, [channel.port2]);
+    });
+  }
+
+  // --- A report of the reader's ----------------------------------------------------------
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  }
+
+  function megabytes(bytes) {
+    return (bytes / (1024 * 1024)).toFixed(bytes < 10 * 1024 * 1024 ? 1 : 0) + ' MB';
+  }
+
+  // The Configuration dialog's form while it waits for Run, else null.
+  function configurationForm() {
+    var layer = document.querySelector('#dialogs > .dialog-layer:first-child');
+    var form = layer && !layer.hidden && layer.querySelector('form.dialog');
+    var title = form && form.querySelector('.dialog-title');
+    return title && title.textContent === 'Configuration' ? form : null;
+  }
+
+  // The report's name and the Open report button, under the Configuration dialog's controls.
+  function decorateConfiguration() {
+    var form = configurationForm();
+    if (!form || form.querySelector('.report-bar')) return;
+    configurationSeen = true;
+    var bar = document.createElement('div');
+    bar.className = 'report-bar';
+    var label = document.createElement('span');
+    label.className = 'report-name';
+    label.textContent = reportName;
+    label.title = reportName;
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'dialog-button report-open';
+    button.textContent = 'Open report\u2026';
+    // Enter and Space are the button's own, not the dialog's Enter (which is Run).
+    button.addEventListener('keydown', function (event) {
+      if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
+    });
+    button.addEventListener('click', chooseReport);
+    bar.appendChild(label);
+    bar.appendChild(button);
+    form.appendChild(bar);
+    if (pendingFile) {
+      var file = pendingFile;
+      pendingFile = null;
+      loadIntoViewer(file);
+    }
+  }
+
+  function chooseReport() {
+    reportFile.value = '';
+    reportFile.click();
+  }
+
+  function showReportName(name) {
+    reportName = name;
+    var label = document.querySelector('.report-bar .report-name');
+    if (label) {
+      label.textContent = name;
+      label.title = name;
+    }
+  }
+
+  // Opens the store of kept reports and runs use(store) in one transaction; resolves to what
+  // use's request gave.
+  function withKeptStore(mode, use) {
+    return new Promise(function (resolve, reject) {
+      if (!window.indexedDB) {
+        reject(new Error('no IndexedDB'));
+        return;
+      }
+      var opening = indexedDB.open(KEPT_DATABASE, 1);
+      opening.onupgradeneeded = function () {
+        opening.result.createObjectStore(KEPT_STORE);
+      };
+      opening.onerror = function () {
+        reject(opening.error);
+      };
+      opening.onsuccess = function () {
+        var database = opening.result;
+        var transaction = database.transaction(KEPT_STORE, mode);
+        var request = use(transaction.objectStore(KEPT_STORE));
+        transaction.oncomplete = function () {
+          database.close();
+          resolve(request.result);
+        };
+        transaction.onerror = transaction.onabort = function () {
+          database.close();
+          reject(transaction.error);
+        };
+      };
+    });
+  }
+
+  // The page's address without its fragment: a kept report belongs to the page it was
+  // opened on, so going to another ?report= shows that one.
+  function pageAddress() {
+    return location.pathname + location.search;
+  }
+
+  // What this tab keeps: {page, key}, the page and the key of its record; null for nothing.
+  function keptEntry() {
+    try {
+      var entry = JSON.parse(sessionStorage.getItem(KEPT_NAME) || 'null');
+      return entry && typeof entry.key === 'string' ? entry : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Keeps the report for this tab's next load of this page. Each tab has its own record;
+  // records a day old go (a tab closed long ago needs none).
+  function keepForReload(name, bytes) {
+    var entry = keptEntry();
+    var key = entry ? entry.key : 'opened-' + Date.now() + '-' + Math.random().toString(36).slice(2);
+    return withKeptStore('readwrite', function (store) {
+      return store.put({ name: name, bytes: bytes, time: Date.now() }, key);
+    }).then(function () {
+      sessionStorage.setItem(KEPT_NAME, JSON.stringify({ page: pageAddress(), key: key }));
+    });
+  }
+
+  function dropOldRecords(keep) {
+    var before = Date.now() - 24 * 60 * 60 * 1000;
+    withKeptStore('readwrite', function (store) {
+      var walk = store.openCursor();
+      walk.onsuccess = function () {
+        var cursor = walk.result;
+        if (!cursor) return;
+        if (cursor.key !== keep && !(cursor.value && cursor.value.time > before)) cursor.delete();
+        cursor.continue();
+      };
+      return walk;
+    }).catch(function () {});
+  }
+
+  // The report this tab opened on this page before it was loaded again: {name, bytes}, or
+  // null. Another page, or a new tab, starts with its own report.
+  function keptReport() {
+    var entry = keptEntry();
+    dropOldRecords(entry && entry.key);
+    if (!entry || entry.page !== pageAddress()) return Promise.resolve(null);
+    return withKeptStore('readonly', function (store) {
+      return store.get(entry.key);
+    }).then(function (kept) {
+      return kept && kept.bytes ? kept : null;
+    }).catch(function () {
+      return null;
+    });
+  }
+
+  // The file's bytes become the archive the viewer opens after Run; the dialog takes no input
+  // until they are there.
+  function loadIntoViewer(file) {
+    var dialogs = document.getElementById('dialogs');
+    dialogs.inert = true;
+    file.arrayBuffer().then(function (bytes) {
+      Module['FS'].writeFile('/' + archive, new Uint8Array(bytes));
+      showReportName(file.name);
+      keepForReload(file.name, bytes).catch(function () {});
+    }, function () {
+      showNotice(file.name + ' could not be read.');
+    }).then(function () {
+      dialogs.inert = false;
+    });
+  }
+
+  // The viewer runs once per page: a report opened while it runs, or after it has ended,
+  // is kept and shown by the page loaded again.
+  function loadIntoNewPage(file) {
+    file.arrayBuffer().then(function (bytes) {
+      return keepForReload(file.name, bytes);
+    }).then(function () {
+      location.reload();
+    }, function () {
+      showNotice(file.name + ' could not be kept for the page to open it.');
+    });
+  }
+
+  // A report the reader opened: refused with a line when it is too large, before it is read.
+  function openReport(file) {
+    if (!file) return;
+    if (file.size > REPORT_LIMIT) {
+      showNotice(file.name + ' is ' + megabytes(file.size) + ': the page opens reports of up to ' +
+                 REPORT_LIMIT_TEXT + '.');
+      return;
+    }
+    showNotice('');
+    if (configurationForm()) {
+      loadIntoViewer(file);
+    } else if (!configurationSeen && document.getElementById('ended').hidden) {
+      pendingFile = file; // still loading: the Configuration dialog takes it when it shows
+    } else {
+      loadIntoNewPage(file);
+    }
+  }
+
+  function carriesFiles(event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
   }
 
   // --- The running report --------------------------------------------------------------
@@ -98,7 +347,7 @@
   }
 
   function sectionOnShow() {
-    var query = Module['__Z25main_loop_current_sectionv'];
+    var query = Module['_page_current_section'];
     return query ? query() : -1;
   }
 
@@ -180,7 +429,6 @@
   // --- Start -----------------------------------------------------------------------------
 
   function start(report, bytes) {
-    var archive = report === null ? 'data.vsk' : report;
     window.Module = {
       canvas: canvas,
       noInitialRun: true,
@@ -192,7 +440,9 @@
         console.warn(line);
       },
       preRun: [function () {
-        if (bytes) Module['FS'].writeFile('/' + archive, new Uint8Array(bytes));
+        if (bytes && isArchiveName(archive)) {
+          Module['FS'].writeFile('/' + archive, new Uint8Array(bytes));
+        }
       }],
       onRuntimeInitialized: function () {
         var args = ['tarnholm'];
@@ -218,9 +468,13 @@
   window.addEventListener('keydown', filterKeys, true);
   window.addEventListener('keyup', filterKeys, true);
   window.addEventListener('resize', scaleDialogs);
-  new MutationObserver(scaleDialogs).observe(document.getElementById('dialogs'),
-                                             { childList: true, subtree: true, attributes: true,
-                                               attributeFilter: ['hidden'] });
+  new MutationObserver(function () {
+    decorateConfiguration();
+    // A line about a report goes with the dialog: the report runs over the whole page.
+    if (configurationSeen && !configurationForm()) showNotice('');
+    scaleDialogs();
+  }).observe(document.getElementById('dialogs'), { childList: true, subtree: true,
+                                                   attributes: true, attributeFilter: ['hidden'] });
   canvas.addEventListener('contextmenu', function (event) {
     event.preventDefault();
   });
@@ -230,9 +484,40 @@
   document.getElementById('restart').addEventListener('click', function () {
     location.reload();
   });
+  document.getElementById('open-another').addEventListener('click', chooseReport);
+  reportFile.addEventListener('change', function () {
+    openReport(reportFile.files[0]);
+  });
+  // A file dropped anywhere on the page; the browser would otherwise leave the page for it.
+  window.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', function (event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    openReport(event.dataTransfer.files[0]);
+  });
+  // An installed page that the system asks to open a .vsk file (the manifest's file_handlers).
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(function (launch) {
+      if (launch.files && launch.files.length) launch.files[0].getFile().then(openReport);
+    });
+  }
 
+  startServiceWorker();
   var report = reportFromQuery();
-  fetchArchive(report === null ? 'data.vsk' : report).then(function (bytes) {
-    start(report, bytes);
+  archive = report === null ? 'data.vsk' : report;
+  keptReport().then(function (kept) {
+    if (kept) {
+      reportName = kept.name;
+      start(report, kept.bytes);
+      return;
+    }
+    reportName = archive;
+    fetchArchive(archive).then(function (bytes) {
+      start(report, bytes);
+    });
   });
 })();

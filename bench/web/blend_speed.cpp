@@ -1,5 +1,5 @@
 // The row blends compiled to WebAssembly, timed under node (the JavaScript engine of Chromium):
-// the SIMD versions (SSE2's intrinsics on WebAssembly SIMD) against the scalar reference, on
+// the WebAssembly SIMD versions (render/blend_wasm.cpp) against the scalar reference, on
 // the 256-pixel rows of the native blend benchmark. Google Benchmark is not built for this
 // target, so the program times rounds itself: in each round both versions run the same number
 // of rows, in an order that alternates, and the median round decides. Prints one line per
@@ -62,10 +62,10 @@ int main() {
     constexpr uint32_t k4 = 0x99999999u; // intensity 0.6, as the native benchmark
     compare(
         "blend_row", [](uint32_t* d, const uint32_t* s) { blend_row_scalar(d, s, BLEND_ROW); },
-        [](uint32_t* d, const uint32_t* s) { blend_row_sse2(d, s, BLEND_ROW); });
+        [](uint32_t* d, const uint32_t* s) { blend_row_wasm(d, s, BLEND_ROW); });
     compare(
         "blend_row_intensity",
         [](uint32_t* d, const uint32_t* s) { blend_row_intensity_scalar(d, s, BLEND_ROW, k4); },
-        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_sse2(d, s, BLEND_ROW, k4); });
+        [](uint32_t* d, const uint32_t* s) { blend_row_intensity_wasm(d, s, BLEND_ROW, k4); });
     return 0;
 }

@@ -99,6 +99,8 @@ std::vector<Version> vector_versions() {
     };
     if (blend_has_avx2())
         versions.push_back({"avx2", blend_row_avx2, blend_row_intensity_avx2});
+    if (blend_has_wasm_simd())
+        versions.push_back({"wasm", blend_row_wasm, blend_row_intensity_wasm});
     return versions;
 }
 

@@ -3,6 +3,7 @@
 # Usage: run.sh SCENARIO SITE E2E_EXPECT NODE_FOLDER [SHOTS]
 #   SITE         the folder the web preset builds (index.html, tarnholm.js, data.vsk, ...)
 #   E2E_EXPECT   the native build's e2e_expect, which composes the expected frames and songs
+#                (the opening scenario crafts archives with the same build's vsk)
 #   NODE_FOLDER  where install_packages.sh put puppeteer-core
 #   SHOTS        where captures of failures (and the kept screenshots) go
 # Exits 77 (skipped) when a tool is missing: node, Debian's chromium, python3, ImageMagick's
@@ -27,6 +28,8 @@ command -v python3 >/dev/null || missing python3
 command -v convert >/dev/null || missing "convert (ImageMagick)"
 [ -d "$node_folder/node_modules/puppeteer-core" ] || missing "puppeteer-core in $node_folder"
 [ -x "$expect" ] || missing "e2e_expect of the native build ($expect)"
+vsk=$(dirname "$expect")/../../tools/vsk/vsk
+[ "$scenario" != opening ] || [ -x "$vsk" ] || missing "vsk of the native build ($vsk)"
 [ -f "$site/index.html" ] && [ -f "$site/tarnholm.wasm" ] || {
     echo "web: no site in $site" >&2
     exit 1

@@ -45,17 +45,30 @@ async function until(timeout, check, what) {
   }
 }
 
-// Serves folder on a free port of 127.0.0.1 with Python's http.server; resolves to its
-// address, for example http://127.0.0.1:41234/.
-function serve(folder) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+// Serves folder on a free port (or on port) of 127.0.0.1 with Python's http.server; resolves
+// to its address, for example http://127.0.0.1:41234/, its port, stop(), and requests(), the
+// paths asked for so far.
+function serve(folder, port = 0) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1',
                                    '--directory', folder], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
+  const asked = [];
+  server.stderr.on('data', (chunk) => {
+    for (const request of String(chunk).matchAll(/"GET ([^ ]+) HTTP/g)) asked.push(request[1]);
+  });
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (chunk) => {
       output += chunk;
-      const port = /port (\d+)/.exec(output);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+      const bound = /port (\d+)/.exec(output);
+      if (bound) {
+        resolve({ url: `http://127.0.0.1:${bound[1]}/`, port: Number(bound[1]), folder,
+                  requests: () => asked.slice(),
+                  stop: () => new Promise((done) => {
+                    server.removeAllListeners('exit');
+                    server.on('exit', done);
+                    server.kill();
+                  }) });
+      }
     });
     server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${output}`)));
   });
@@ -150,9 +163,17 @@ class Session {
     await this.page.goto(this.server.url + 'index.html' + query);
   }
 
+  // Stops the page's server (the network is gone), and starts it again at the same address.
+  async stopServer() {
+    await this.server.stop();
+  }
+  async restartServer() {
+    this.server = await serve(this.server.folder, this.server.port);
+  }
+
   async close() {
     if (this.browser) await this.browser.close();
-    if (this.server) this.server.stop();
+    if (this.server) await this.server.stop();
     fs.rmSync(this.work, { recursive: true, force: true });
   }
 
@@ -215,7 +236,7 @@ class Session {
 
   // The section on show, from the viewer itself.
   section() {
-    return this.evaluate(() => Module['__Z25main_loop_current_sectionv']());
+    return this.evaluate(() => Module['_page_current_section']());
   }
 
   // Where the canvas shows on the page, in CSS pixels.

@@ -16,6 +16,17 @@
 //               nothing moves by itself after it
 //   archives    a folder without data.vsk (the report runs on black), ?report=NAME.vsk,
 //               a missing ?report archive (the refusal), a damaged archive (the error box)
+//   opening     reports of the reader's: a crafted archive through the Open report button
+//               and another from the ended page (kept for Show it again, not for another
+//               page), one dropped on the page, each compared with the frames composed from
+//               it; a dropped file that is not an archive (the error box); one over the size
+//               limit (a line, and nothing else)
+//   offline     after a first load, DevTools' network emulation off: a reload shows the
+//               report from the service worker; back online, a new page version replaces it
+//
+// Two more, for scripts/bench and for a look at where the page's time goes, are no tests:
+//   bench       the frame's work and the frames a second on report page 1
+//   profile     a sampling profile of report page 1 (--seconds N, --top N)
 //
 // Every scenario fails on an error in the page's console. Exit status 0 when it passes.
 'use strict';
@@ -24,6 +35,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { Session, log, sleep, until } = require('./session');
 
 const KEY_ESCAPE = 27;
@@ -337,12 +349,73 @@ async function tour(session, opts) {
   session.checkConsole();
 }
 
+// The names of the viewer's WebAssembly functions, from the web build's symbol map (beside the
+// site: build/web/web/tarnholm.symbols, "index:name" with imports first), by function index.
+function wasmNames(site) {
+  const file = path.join(site, '..', 'web', 'tarnholm.symbols');
+  const names = new Map();
+  if (!fs.existsSync(file)) return names;
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const at = line.indexOf(':');
+    if (at > 0) {
+      names.set(Number(line.slice(0, at)),
+                line.slice(at + 1).replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
+    }
+  }
+  return names;
+}
+
+// A sampling profile of the page on report page 1 (Chromium's profiler through the DevTools
+// protocol) over `seconds` (default 10): prints the functions with the most samples of their
+// own, WebAssembly functions by their C++ names, and keeps the whole profile as
+// tarnholm.cpuprofile in the shots folder (or the working folder), for DevTools' Performance
+// panel. For the next person who asks where the page's time goes; not a test.
+async function profile(session, opts) {
+  await session.open(opts.site);
+  await session.dialog('Configuration');
+  await runWindowed(session);
+  await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+  const cdp = await session.page.createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  await sleep(Number(opts.seconds || 10) * 1000);
+  const { profile: taken } = await cdp.send('Profiler.stop');
+  await cdp.detach();
+  const folder = opts.shots || process.cwd();
+  fs.mkdirSync(folder, { recursive: true });
+  const kept = path.join(folder, 'tarnholm.cpuprofile');
+  fs.writeFileSync(kept, JSON.stringify(taken));
+  const names = wasmNames(opts.site);
+  const own = new Map();
+  const counts = new Map();
+  for (const id of taken.samples) counts.set(id, (counts.get(id) || 0) + 1);
+  for (const node of taken.nodes) {
+    const frame = node.callFrame;
+    let name = frame.functionName || '(anonymous)';
+    const wasm = /^\$?(?:wasm-function\[|func)(\d+)\]?$/.exec(name);
+    if (wasm && names.has(Number(wasm[1]))) name = names.get(Number(wasm[1]));
+    const where = frame.url ? ` ${path.basename(frame.url)}` : '';
+    const key = `${name.length > 100 ? name.slice(0, 97) + '...' : name}${where}`;
+    own.set(key, (own.get(key) || 0) + (counts.get(node.id) || 0));
+  }
+  const total = taken.samples.length;
+  const rows = [...own.entries()].sort((a, b) => b[1] - a[1]).slice(0, Number(opts.top || 30));
+  console.log(`PROFILE ${total} samples over ${((taken.endTime - taken.startTime) / 1e6).toFixed(1)} s`);
+  for (const [key, samples] of rows) {
+    console.log(`PROFILE ${(100 * samples / total).toFixed(1).padStart(5)} %  ${key}`);
+  }
+  log(`the whole profile: ${kept}`);
+  await session.key('Escape');
+  assert.equal(await session.waitEnded(), '');
+}
+
 // A copy of the site in a new folder, with the files named in `archives` (name: bytes or
 // null for none) in place of data.vsk.
 function siteWith(opts, archives) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnholm-site-'));
   for (const name of fs.readdirSync(opts.site)) {
-    if (name !== 'data.vsk') fs.symlinkSync(path.join(opts.site, name), path.join(folder, name));
+    if (name !== 'data.vsk') fs.symlinkSync(path.resolve(opts.site, name), path.join(folder, name));
   }
   for (const [name, bytes] of Object.entries(archives)) {
     fs.writeFileSync(path.join(folder, name), bytes);
@@ -419,12 +492,256 @@ async function archives(opts) {
   }
 }
 
+// --- Reports of the reader's -----------------------------------------------------------
+
+// The native build's vsk, beside its e2e_expect.
+function vskTool(opts) {
+  const vsk = opts.vsk || path.resolve(path.dirname(opts.expect), '..', '..', 'tools', 'vsk', 'vsk');
+  assert.ok(fs.existsSync(vsk), `no vsk at ${vsk}`);
+  return vsk;
+}
+
+// A copy of the site's report, in a new folder under `name`, with the contents of entries a
+// and b swapped: frames composed from it differ from the sample's where a or b shows.
+function craftArchive(opts, name, a, b) {
+  const vsk = vskTool(opts);
+  const report = path.join(opts.site, 'data.vsk');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnholm-craft-'));
+  const entries = path.join(folder, 'entries');
+  execFileSync(vsk, ['extract', report, entries]);
+  const names = execFileSync(vsk, ['list', report], { encoding: 'utf8' }).trim().split('\n')
+    .map((line) => line.split('\t')[3]);
+  const swap = path.join(folder, 'swap');
+  fs.renameSync(path.join(entries, a), swap);
+  fs.renameSync(path.join(entries, b), path.join(entries, a));
+  fs.renameSync(swap, path.join(entries, b));
+  const crafted = path.join(folder, name);
+  execFileSync(vsk, ['pack', '-m', 'zlib', '-o', crafted, ...names.map((n) => path.join(entries, n))]);
+  return crafted;
+}
+
+// What the Configuration dialog's report bar shows: the report's name, or null without it.
+function reportBar(session) {
+  return session.evaluate(() => {
+    const name = document.querySelector('.dialog-layer .report-bar .report-name');
+    return name && name.textContent;
+  });
+}
+
+// Chooses file through the page's file chooser, opened by a click on selector.
+async function chooseFile(session, selector, file) {
+  const [chooser] = await Promise.all([session.page.waitForFileChooser({ timeout: 10000 }),
+                                       session.page.click(selector)]);
+  await chooser.accept([file]);
+}
+
+// Drops the site's file `name` on the page as a file called `as`, the way the browser hands
+// over a file dragged from the desktop: a DataTransfer holding it, dropped on the body.
+function dropFile(session, name, as) {
+  return session.evaluate(async (from, fileName) => {
+    const blob = await (await fetch(from)).blob();
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([blob], fileName));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                                                        cancelable: true }));
+    }
+  }, name, as);
+}
+
+async function errorBox(session) {
+  return session.evaluate(async () => {
+    for (let i = 0; i < 100; ++i) {
+      const box = document.querySelector('.message-box');
+      if (box) return [box.querySelector('.dialog-title').textContent,
+                       box.querySelector('.message-text').textContent];
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+  });
+}
+
+// Reports opened by the reader: through the Open report button and dropped on the page, each
+// shown as the frames composed from it; then, from the page that says the report has ended,
+// another one; a file that is not an archive (the desktop's error box); one over the limit
+// (a line, and nothing else).
+async function opening(opts) {
+  const crafted = craftArchive(opts, 'crafted.vsk', 'instructions.tga', 'credits.tga');
+  const other = craftArchive(opts, 'other.vsk', 'page01.tga', 'page02.tga');
+  const big = path.join(path.dirname(crafted), 'big.vsk');
+  fs.writeFileSync(big, '');
+  fs.truncateSync(big, 257 * 1024 * 1024); // sparse: a size, no bytes to read
+  const notAnArchive = path.join(path.dirname(crafted), 'notes.txt');
+  fs.writeFileSync(notAnArchive, 'The hall opens at six. Bring a longer power cable.\n');
+  const cases = [
+    // The button on the Configuration dialog, then Open another report on the ended page.
+    async () => {
+      const session = new Session({ ...opts, archive: crafted });
+      try {
+        await session.open(opts.site);
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'data.vsk');
+        await chooseFile(session, '.report-bar .report-open', crafted);
+        await until(10000, async () => (await reportBar(session)) === 'crafted.vsk',
+                    'the dialog does not name crafted.vsk');
+        await session.keep('web-open-report');
+        await runWindowed(session);
+        await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+        await session.key('Escape');
+        await session.waitEnded();
+        await chooseFile(session, '#open-another', other);
+        session.archive = other;
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'other.vsk');
+        await runWindowed(session);
+        await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+        // Show it again: the same report.
+        await session.key('Escape');
+        await session.waitEnded();
+        await session.page.click('#restart');
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'other.vsk');
+        // Another page of the site shows its own report.
+        await session.page.goto(`${session.server.url}index.html?report=data.vsk`);
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'data.vsk');
+        session.checkConsole();
+      } finally {
+        await session.close();
+      }
+      log('Open report and Open another report: the frames composed from those archives');
+    },
+    // Dropped on the page; then a file that is not an archive, dropped before Run.
+    async () => {
+      const site = siteWith(opts, { 'data.vsk': fs.readFileSync(path.join(opts.site, 'data.vsk')),
+                                    'crafted.bin': fs.readFileSync(crafted),
+                                    'notes.bin': fs.readFileSync(notAnArchive) });
+      const session = new Session({ ...opts, archive: crafted });
+      try {
+        await session.open(site);
+        await session.dialog('Configuration');
+        await dropFile(session, 'crafted.bin', 'crafted.vsk');
+        await until(10000, async () => (await reportBar(session)) === 'crafted.vsk',
+                    'the dialog does not name the dropped crafted.vsk');
+        await runWindowed(session);
+        await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+        await session.key('Escape');
+        await session.waitEnded();
+        session.checkConsole();
+      } finally {
+        await session.close();
+      }
+      const refused = new Session(opts);
+      try {
+        await refused.open(site);
+        await refused.dialog('Configuration');
+        await dropFile(refused, 'notes.bin', 'notes.txt');
+        await until(10000, async () => (await reportBar(refused)) === 'notes.txt',
+                    'the dialog does not name notes.txt');
+        await refused.click(1);
+        assert.deepEqual(await errorBox(refused), ['Error', 'Error initializing Vessko file system']);
+        await refused.key('Enter');
+        assert.equal(await refused.waitEnded(), '');
+        refused.checkConsole();
+      } finally {
+        await refused.close();
+      }
+      log('a dropped archive shows; a dropped file that is not one gives the error box');
+    },
+    // Over the limit: one line, before anything is read; the dialog stays as it was.
+    async () => {
+      const session = new Session(opts);
+      try {
+        await session.open(opts.site);
+        await session.dialog('Configuration');
+        await session.evaluate(() => { window.__samePage = true; });
+        await chooseFile(session, '.report-bar .report-open', big);
+        const line = await until(5000, () => session.evaluate(() => {
+          const notice = document.getElementById('notice');
+          return !notice.hidden && notice.textContent;
+        }), 'no line about the size');
+        assert.equal(line, 'big.vsk is 257 MB: the page opens reports of up to 256 MB.');
+        await sleep(1000);
+        assert.equal(await session.evaluate(() => window.__samePage), true, 'the page was loaded again');
+        assert.equal(await reportBar(session), 'data.vsk');
+        assert.equal(await session.dialogsOpen(), 1);
+        await runWindowed(session);
+        session.checkConsole();
+      } finally {
+        await session.close();
+      }
+      log('over the limit:', 'the line, and the sample report runs');
+    },
+  ];
+  try {
+    for (const run of cases) await run();
+  } finally {
+    fs.rmSync(path.dirname(crafted), { recursive: true, force: true });
+    fs.rmSync(path.dirname(other), { recursive: true, force: true });
+  }
+}
+
+// Sets DevTools' network emulation offline (or back online) for the page and for its service
+// worker, whose fetches are its own.
+async function setOffline(session, offline) {
+  const conditions = { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
+  await session.page.setOfflineMode(offline);
+  const worker = await session.browser.waitForTarget((t) => t.type() === 'service_worker',
+                                                      { timeout: 10000 });
+  const cdp = await worker.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', conditions);
+  await cdp.detach();
+}
+
+// Without the network after a first load (DevTools' network emulation offline for the page
+// and its service worker, and the page's server stopped): a reload shows the report
+// (?report=party.vsk); with the network back, a new version of the page replaces the old one
+// on the next visit.
+async function offline(opts) {
+  const report = fs.readFileSync(path.join(opts.site, 'data.vsk'));
+  const site = siteWith(opts, { 'party.vsk': report });
+  const session = new Session(opts);
+  try {
+    await session.open(site, '?report=party.vsk');
+    await session.dialog('Configuration');
+    await until(30000, () => session.evaluate(() => document.documentElement.dataset.offline === 'ready'),
+                'the service worker did not keep the page and its report');
+    await setOffline(session, true);
+    await session.stopServer();
+    await session.page.reload();
+    await session.dialog('Configuration');
+    await runWindowed(session);
+    await session.step('ArrowRight', ['--band', 'page01.tga', '--lit', '0']);
+    await session.key('Escape');
+    await session.waitEnded();
+    log('offline: the reload shows the report from the service worker');
+
+    // A new version of the page, served once the network is back.
+    const index = path.join(site, 'index.html');
+    const html = fs.readFileSync(index, 'utf8').replace('<body>', '<body>\n<!-- version 2 -->');
+    fs.unlinkSync(index);
+    fs.writeFileSync(index, html);
+    await session.restartServer();
+    await setOffline(session, false);
+    await session.page.reload();
+    await session.dialog('Configuration');
+    assert.equal(await session.evaluate(() => document.body.innerHTML.includes('version 2')), true,
+                 'the new version of the page did not replace the old one');
+    log('online again: the new version of the page shows');
+    session.checkConsole();
+  } finally {
+    await session.close();
+  }
+}
+
 async function main() {
   const opts = options();
   opts.archive = path.join(opts.site, 'data.vsk');
-  const scenarios = { walk, touch, fullscreen, dialogs, tour, bench };
-  if (opts.scenario === 'archives') {
-    await archives(opts);
+  const scenarios = { walk, touch, fullscreen, dialogs, tour, bench, profile };
+  const apart = { archives, opening, offline }; // scenarios of several sessions
+  if (apart[opts.scenario]) {
+    await apart[opts.scenario](opts);
   } else {
     const scenario = scenarios[opts.scenario];
     assert.ok(scenario, `unknown scenario ${opts.scenario}`);
