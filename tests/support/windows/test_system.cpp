@@ -42,7 +42,7 @@ std::wstring quoted(const std::wstring& arg) {
     return out + L"\"";
 }
 
-// An inheritable handle to a file made anew for writing.
+// An inheritable handle to path, opened with the access and disposition given.
 HANDLE inheritable_file(const std::string& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
