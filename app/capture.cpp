@@ -8,6 +8,7 @@
 #include "app/winmain.h"
 #include "pak/pak.h"
 #include "platform/ptc.h"
+#include "platform/utf8_path.h"
 #include "platform/video_file.h"
 
 #include <cstdio>
@@ -20,8 +21,8 @@ namespace {
 
 std::string whole(const std::string& path) {
     std::error_code error;
-    const fs::path made = fs::absolute(path, error);
-    return error ? path : made.string();
+    const fs::path made = fs::absolute(utf8_path(path), error);
+    return error ? path : utf8_name(made);
 }
 
 VideoSettings settings_for(const CaptureRequest& request) {

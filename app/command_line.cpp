@@ -8,6 +8,7 @@
 #include "platform/install_layout.h"
 #include "platform/ptc.h"
 #include "platform/start_message.h"
+#include "platform/utf8_path.h"
 #include "platform/video_file.h"
 
 #include <cstdio>
@@ -134,7 +135,7 @@ std::string cmdline_quoted(const std::string& path) {
 }
 
 static std::string inside(const std::string& folder, const char* name) {
-    return folder.empty() ? name : (fs::path(folder) / name).string();
+    return folder.empty() ? name : utf8_name(utf8_path(folder) / name);
 }
 
 // Whether a folder ("" for the current one) holds a report: an archive or loose files.
@@ -181,8 +182,8 @@ static StartPlan plan_for_report(const std::string& report, const PathProbe& pro
     case PathKind::File:
         break;
     }
-    const fs::path file(report);
-    return run_from(file.parent_path().string(), file.filename().string());
+    const fs::path file = utf8_path(report);
+    return run_from(utf8_name(file.parent_path()), utf8_name(file.filename()));
 }
 
 // The options with a value, and where each goes.
@@ -388,7 +389,7 @@ StartPlan cmdline_decide(const std::vector<std::string>& args, const std::string
 
 static bool folder_lists(const std::string& path) {
     std::error_code error;
-    fs::directory_iterator listing(path, error);
+    fs::directory_iterator listing(utf8_path(path), error);
     return !error;
 }
 
@@ -402,7 +403,7 @@ static bool file_opens(const std::string& path) {
 
 PathKind cmdline_probe(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(utf8_path(path), error);
     // "file.vsk/x" names nothing, like a path that does not exist.
     if (status.type() == fs::file_type::not_found || error == std::errc::not_a_directory)
         return PathKind::Missing;
@@ -425,7 +426,7 @@ static bool enter_folder(const std::string& folder) {
     if (folder.empty())
         return true;
     std::error_code error;
-    fs::current_path(folder, error);
+    fs::current_path(utf8_path(folder), error);
     if (!error)
         return true;
     start_message(refuse(cmdline_quoted(folder) + ": cannot be entered: " + error.message()).text,

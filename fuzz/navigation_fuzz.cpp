@@ -90,11 +90,6 @@ void write_content() {
     }
 }
 
-void remove_content() {
-    std::error_code ignored;
-    std::filesystem::remove_all(content_root, ignored);
-}
-
 // The navigation rules: sections, the remembered section, the report page, the picture on
 // show and the song, as the key table gives them.
 struct Model {
@@ -188,11 +183,7 @@ void start_state() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/tarnholm-fuzz-navigation-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    content_root = pattern;
-    std::atexit(remove_content);
+    content_root = fuzz_temp_folder("navigation");
     write_content();
     static const std::string data_dir = content_root + "/data/";
     FUZZ_CHECK(pak_init(nullptr, data_dir.c_str()));

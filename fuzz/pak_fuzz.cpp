@@ -10,36 +10,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
 
-int archive_fd = -1;   // an in-memory file that holds the input
-char archive_path[64]; // its name, through which the archive opens it
-
-bool archive_file_ready() {
-    if (archive_fd >= 0)
-        return true;
-    archive_fd = memfd_create("fuzz-archive", 0);
-    if (archive_fd < 0)
-        return false;
-    std::snprintf(archive_path, sizeof archive_path, "/proc/self/fd/%d", archive_fd);
-    return true;
-}
+std::string archive_path; // the file that holds the input, in a folder of this process's own
 
 bool archive_file_write(const uint8_t* data, size_t size) {
-    if (ftruncate(archive_fd, 0) != 0)
+    if (archive_path.empty())
+        archive_path = fuzz_temp_folder("pak") + "/input.vsk";
+    FILE* file = std::fopen(archive_path.c_str(), "wb");
+    if (!file)
         return false;
-    return size == 0 || pwrite(archive_fd, data, size, 0) == static_cast<ssize_t>(size);
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }
 
 bool archive_file_equals(const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(archive_path.c_str(), "rb");
+    if (!file)
+        return false;
     std::vector<uint8_t> now(size + 1);
-    const ssize_t got = pread(archive_fd, now.data(), now.size(), 0);
-    return got == static_cast<ssize_t>(size) &&
-           (size == 0 || std::memcmp(now.data(), data, size) == 0);
+    const size_t got = std::fread(now.data(), 1, now.size(), file);
+    std::fclose(file);
+    return got == size && (size == 0 || std::memcmp(now.data(), data, size) == 0);
 }
 
 void touch_last(const ByteBuffer& bytes, uint64_t length) {
@@ -84,10 +79,10 @@ void read_every_entry(PakArchive& archive, uint64_t file_size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!archive_file_ready() || !archive_file_write(data, size))
+    if (!archive_file_write(data, size))
         return 0;
     // No folder by this name exists, so every resource comes from the archive or not at all.
-    if (pak_init(archive_path, "/nonexistent-tarnholm-fuzz/")) {
+    if (pak_init(archive_path.c_str(), "/nonexistent-tarnholm-fuzz/")) {
         PakArchive& archive = pak_global_archive();
         FUZZ_CHECK(archive.is_open());
         FUZZ_CHECK(archive.file_size() == size);

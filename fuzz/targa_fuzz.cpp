@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -55,19 +54,10 @@ bool loose_file_write(const uint8_t* data, size_t size) {
     return std::fclose(file) == 0 && written;
 }
 
-void remove_loose_dir() {
-    std::remove((loose_dir + "x.tga").c_str());
-    rmdir(loose_dir.c_str());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/tarnholm-fuzz-targa-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    loose_dir = std::string(pattern) + "/";
-    std::atexit(remove_loose_dir);
+    loose_dir = fuzz_temp_folder("targa") + "/";
     FUZZ_CHECK(pak_init(nullptr, loose_dir.c_str()));
     return 0;
 }

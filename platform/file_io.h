@@ -37,3 +37,8 @@ bool file_replace(const char* from, const char* to);
 bool file_make_folder(const char* path);
 // Makes standard output carry bytes unchanged, with no translation of line ends.
 void file_stdout_binary();
+// Lets the console that standard output or error writes to, if either does, show the
+// program's UTF-8 text as the characters it spells until the program ends. (A Windows console
+// shows bytes in its own code page, which becomes UTF-8 and is set back at exit; terminals
+// elsewhere take UTF-8 as it is.)
+void file_console_utf8();

@@ -8,6 +8,8 @@ function(tarnholm_test_path var path)
 endfunction()
 # The sample report this build writes.
 set(tarnholm_sample_report ${CMAKE_BINARY_DIR}/report/data.vsk)
+set(tarnholm_sample_folder ${CMAKE_BINARY_DIR}/report/sample)
+set(tarnholm_dejavu_dir ${TARNHOLM_DEJAVU_DIR})
 
 set(tarnholm_left_out_programs "")
 set(tarnholm_left_out_folders "")

@@ -2,6 +2,8 @@
 # file, which sets before:
 #   tarnholm_test_path()             how a test program names a path of the build machine
 #   tarnholm_sample_report           the sample report, as the test programs name it
+#   tarnholm_sample_folder           the folder it is made from, as they name it
+#   tarnholm_dejavu_dir              the DejaVu fonts, as they name the folder
 #   tarnholm_test_support_folders    the folders of tests/support/ with this system's helpers
 #   tarnholm_left_out_folders        test folders this build does not make
 #   tarnholm_left_out_programs       test programs it declares but never builds or runs

@@ -15,12 +15,6 @@ set(tarnholm_windows_left_out
   e2e/
   "the end-to-end tools compose frames and drive X windows on Linux, and the Windows end-to-end
    tests (below) use them from the Linux build"
-  tools/sample-report/
-  "the sample report's generator is a tool of the build machine: the Windows build takes the
-   Linux build's report"
-  tools/tarnholm-make/
-  "the report tool tarnholm-make is built for Linux only: FreeType is not among the
-   cross-built libraries"
   platform_dialogs_test
   "the portable dialog manager and its FLTK backend: Windows runs the system's dialogs, which
    windows_dialog_resources_test lists against the templates"
@@ -31,25 +25,50 @@ set(tarnholm_windows_left_out
   MusicLayer.TheDeviceOutputsWhatPlays
   "SDL's disk audio driver on Windows keeps its file open to no other reader while it plays,
    so the test cannot watch it grow (the Windows end-to-end test reads it from Linux)"
-  Fuzz*.Regressions
-  "no input has made a fuzzer fail yet, so these report themselves skipped, which fails the
-   Windows pass (they replay the regression inputs on Linux once there are any)"
-  PakArchiveAsNobody.*
-  "file modes read by the user nobody: Windows has no such user, and Wine runs every program as
-   the one Unix user who started it"
   LargeBlock.IsAlignedToAHugePage
   "Windows gives huge pages only to privileged processes, so large blocks are ordinary heap blocks"
-  # Not yet ported: these programs use POSIX calls for their fixtures.
-  app_command_line_test "fixtures made with mkfifo, chmod and the user nobody"
-  app_startup_test "watches the files start-up opens with inotify"
-  tools_vsk_test "runs vsk with fork and exec"
-  tools_file_bytes_links_test "symbolic links, file modes, mkfifo, a file size limit and the user
-   nobody"
-  robustness_picture_limits_test "guard pages made with mmap and mprotect"
-  robustness_bad_input_test "folders nobody may read, with chmod and the user nobody"
-  robustness_fuzz_pak "the fuzz entry point maps its input with mmap"
-  robustness_fuzz_targa "the fuzz entry point makes its folder with mkdtemp"
-  robustness_fuzz_navigation "the fuzz entry point makes its folder with mkdtemp"
+  StartupTest.LoadsTheStartUpResourcesInOrder
+  "Windows tells no program which files another handle opens (its change notices report
+   writes, and last access only where the volume keeps it, which Wine does not), so the order
+   of start-up's loads is watched on Linux"
+  CommandLineTest.AFolderThatCannotBeEnteredIsRefused
+  "Windows has no right to enter a folder apart from the right to list it"
+  CommandLineTest.ANamedPipeIsRefused
+  "Windows keeps its named pipes in a namespace of their own (\\\\.\\pipe\\), never in a folder"
+  PakArchiveBarred.FolderWhereTheArchiveCannotBeCreatedFails
+  "a folder where no file may be created: Windows says so in the folder's access list, which
+   Wine does not enforce (every program runs as the one Unix user who started Wine, here root)"
+  BadInputTest.FolderWhereTheArchiveCannotBeCreatedShowsTheErrorBox
+  "the same folder, for the whole viewer"
+  CommandLineTest.CaptureVideoFilesAreCheckedFirst
+  "videos are made by the Linux build, with FFmpeg: on Windows --capture is refused before its
+   file is looked at (windows_capture_refusal_test)"
+  CommandLineTest.CaptureFilesThatCannotBeWrittenOrReadAreRefused
+  "videos are made by the Linux build: on Windows --capture is refused whatever its files
+   (windows_capture_refusal_test)"
+  VskTest.PackWritesThroughALinkAndKeepsTheMode
+  "a file's mode and a symbolic link made by any user are POSIX's: Windows keeps permissions
+   in access lists and makes symbolic links only with a privilege"
+  MakeRuns.LinksAndSpecialFilesGiveOneLineStatusOneAndNoArchive
+  "symbolic links, which libstdc++ neither makes nor follows on Windows (and Wine makes none),
+   a named pipe among the photographs, and a file name with control characters, which Windows
+   does not allow"
+  MakeRuns.LinksInsideTheFolderAreFine
+  "symbolic links (as above)"
+  MakeOutput.ThroughALinkWithItsModeKept
+  "a symbolic link (as above) and a file's mode, which on Windows is an access list"
+  MakeRunsBarred.AFolderNoArchiveCanBeWrittenInIsNamed
+  "a folder where no file may be created: its access list, which Wine does not enforce"
+  MakeMemory.*
+  "a memory limit for one process: on Windows a job object's, which Wine accepts but does not
+   enforce (400 MB were granted under a limit of 100 MB)"
+  tools_file_bytes_links_test
+  "what a replacing write does with symbolic links, file modes, named pipes, a file size limit
+   and a folder nobody may write in: libstdc++ makes and follows no symbolic links on Windows
+   (nor does Wine make any), a Windows file has attributes and an access list instead of a mode,
+   named pipes live in a namespace of their own, no per-process file size limit exists, and
+   Wine does not enforce access lists (the null device, a file that is no regular one, is
+   refused in tools_file_bytes_test on both systems)"
 )
 
 # Splits the list into programs and test cases, and writes the cases as a GoogleTest filter
@@ -81,6 +100,8 @@ endfunction()
 
 # The sample report comes from the Linux build.
 tarnholm_test_path(tarnholm_sample_report ${TARNHOLM_NATIVE_BUILD}/report/data.vsk)
+tarnholm_test_path(tarnholm_sample_folder ${TARNHOLM_NATIVE_BUILD}/report/sample)
+tarnholm_test_path(tarnholm_dejavu_dir ${TARNHOLM_DEJAVU_DIR})
 
 set(tarnholm_test_support_folders windows)
 include(${CMAKE_CURRENT_LIST_DIR}/suite.cmake)

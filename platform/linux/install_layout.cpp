@@ -1,6 +1,7 @@
-// The running program's folder and the installed report on Linux. The folder comes from
-// /proc/self/exe, the kernel's link to the executable, with symbolic links already resolved;
-// the report lies in the prefix's share/tarnholm beside its bin/.
+// The running program's folder, the installed report and the fonts on Linux. The folder comes
+// from /proc/self/exe, the kernel's link to the executable, with symbolic links already
+// resolved; the report lies in the prefix's share/tarnholm beside its bin/; the fonts are the
+// system's, from Debian's fonts-dejavu-core, wherever the program is.
 #include "platform/install_layout.h"
 
 #include <climits>
@@ -24,4 +25,8 @@ std::string install_report_folder(const std::string& program_folder) {
         return "";
     namespace fs = std::filesystem;
     return (fs::path(program_folder) / ".." / "share" / "tarnholm").lexically_normal().string();
+}
+
+std::string install_font_folder(const std::string&) {
+    return "/usr/share/fonts/truetype/dejavu";
 }

@@ -135,3 +135,7 @@ bool file_make_folder(const char* path) {
 void file_stdout_binary() {
     // POSIX streams never translate line ends.
 }
+
+void file_console_utf8() {
+    // Terminals show the bytes in the locale's character set, UTF-8 on the systems this runs on.
+}

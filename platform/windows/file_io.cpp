@@ -1,13 +1,14 @@
 // Files on Windows: 64-bit offsets through _fseeki64 and _ftelli64, regular files told from
 // consoles and pipes by GetFileType, exclusive creation with CreateFileA's CREATE_NEW, the disk
-// reached with FlushFileBuffers, and replacement with MoveFileExA. The C runtime's own exclusive
-// mode ("x") is not used: some runtimes (Wine's msvcrt among them) truncate an existing file
-// before they refuse it. Streams are binary; names are in the process's code page, as for
-// fopen. Files take the permissions of their folder, so a temporary file is as private as
-// any other file there.
+// reached with FlushFileBuffers, replacement with MoveFileExA, and the console's code page. The
+// C runtime's own exclusive mode ("x") is not used: some runtimes (Wine's msvcrt among them)
+// truncate an existing file before they refuse it. Streams are binary; names are in the
+// process's code page, UTF-8 from the programs' manifest, as for fopen. Files take the
+// permissions of their folder, so a temporary file is as private as any other file there.
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -199,4 +200,22 @@ void file_stdout_binary() {
     // The C runtime's streams translate "\n" to "\r\n" in text mode, the default.
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
+}
+
+namespace {
+UINT console_code_page_before = 0; // the console's code page before file_console_utf8, or 0
+}
+
+void file_console_utf8() {
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+                         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    if (!console || console_code_page_before != 0)
+        return;
+    const UINT before = GetConsoleOutputCP();
+    if (before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    console_code_page_before = before;
+    // The code page belongs to the console, which the command prompt goes on using.
+    std::atexit([] { SetConsoleOutputCP(console_code_page_before); });
 }

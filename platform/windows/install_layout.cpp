@@ -1,6 +1,7 @@
 // The running program's folder on Windows: the executable's full path as the system loaded
-// it, in the same code page as the names the C runtime's fopen takes. The installed report is
-// data.vsk beside tarnholm.exe, as the zip unpacks.
+// it, in the same code page as the names the C runtime's fopen takes (UTF-8, from the
+// programs' manifest). The installed report is data.vsk beside tarnholm.exe, and the fonts of
+// tarnholm-make.exe are in the fonts folder beside it, as the zip unpacks.
 #include "platform/install_layout.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -30,4 +31,11 @@ std::string install_program_folder() {
 
 std::string install_report_folder(const std::string& program_folder) {
     return program_folder;
+}
+
+std::string install_font_folder(const std::string& program_folder) {
+    if (program_folder.empty())
+        return "";
+    const char last = program_folder.back();
+    return program_folder + (last == '\\' || last == '/' ? "" : "\\") + "fonts";
 }

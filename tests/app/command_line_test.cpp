@@ -1,6 +1,7 @@
 // The command line run through the whole program in this process, on real folders: the
 // status, what is printed, which report the viewer shows, and what the folders hold afterwards.
 #include "app/command_line.h"
+#include "platform/install_layout.h"
 #include "tests/app/viewer_harness.h"
 #include "tools/pak_writer/pak_writer.h"
 
@@ -9,8 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,7 @@ void make_report(const fs::path& root, const Report& report) {
         write_file((folder / "data/instructions.tga").string(), instructions);
     } else {
         std::string error;
-        ASSERT_TRUE(pak_write_archive((folder / report.archive).c_str(),
+        ASSERT_TRUE(pak_write_archive((folder / report.archive).string().c_str(),
                                       {{"instructions.tga", "", instructions, PackMethod::Zlib}},
                                       PakDate{2001, 7, 12}, &error))
             << error;
@@ -60,7 +61,7 @@ void make_report(const fs::path& root, const Report& report) {
 std::map<std::string, std::vector<uint8_t>> snapshot(const fs::path& root) {
     std::map<std::string, std::vector<uint8_t>> held;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
         held[name] =
             entry.is_regular_file() ? read_file(entry.path().string()) : std::vector<uint8_t>{};
     }
@@ -83,7 +84,10 @@ std::vector<std::string> added(const std::map<std::string, std::vector<uint8_t>>
 
 const Report START_ARCHIVE{"start", "data.vsk"};
 const Report START_LOOSE{"start", ""};
-const Report INSTALLED{"prefix/share/tarnholm", "data.vsk"};
+// Where the report installed with a program in prefix/bin lies: prefix/share/tarnholm on
+// Linux, prefix/bin itself on Windows.
+const Report INSTALLED{
+    fs::path(install_report_folder("prefix/bin")).lexically_normal().generic_string(), "data.vsk"};
 const Report PARTY{"party", "party.vsk"};
 const Report DASHED{"start", "-dashed.vsk"};
 const Report FOLDER{"folder", "data.vsk"};
@@ -97,19 +101,34 @@ struct Case {
     std::vector<std::string> args; // an "@" stands for the case's folder
     std::vector<Report> reports;
     int status;
-    const char* out;                  // what standard output holds ("" for nothing); "@" as in args
-    const char* err;                  // what the one line on standard error holds ("" for no line)
+    std::string out; // what standard output holds ("" for nothing); "@" as in args
+    std::string err; // what the one line on standard error holds ("" for no line); "@" as in args
     const Report* shown;              // the report the viewer showed; null when it never started
     std::vector<std::string> created; // what the case's folder holds afterwards and did not
     bool program_folder_known = true;
-    std::vector<std::pair<std::string, mode_t>> modes = {}; // set after the reports are made
+    // Barred after the reports are made (see Barred), with the mode for POSIX; the program
+    // then runs where that bars it (run_barred).
+    std::vector<std::pair<std::string, unsigned>> barred = {};
     const char* pipe = nullptr; // a named pipe made in the case's folder
 };
 
+// The text with its "@" standing for the case's folder: "@/a/b" (up to a space, a quote or
+// the end of the line) is the path a/b inside it in the system's own form, "@" alone the
+// folder itself.
 std::string with_root(const std::string& text, const fs::path& root) {
     const size_t at = text.find('@');
-    return at == std::string::npos ? text
-                                   : text.substr(0, at) + root.string() + text.substr(at + 1);
+    if (at == std::string::npos)
+        return text;
+    const size_t end = std::min(text.find_first_of(" '\n", at), text.size());
+    fs::path path = root;
+    if (end > at + 2)
+        path /= text.substr(at + 2, end - at - 2);
+    return text.substr(0, at) + path.make_preferred().string() + text.substr(end);
+}
+
+// A folder and a name in it, joined as the program joins them.
+std::string joined(const std::string& folder, const std::string& name) {
+    return (fs::path(folder) / name).string();
 }
 
 struct ChildArgs {
@@ -130,9 +149,10 @@ protected:
     }
 
     // Makes the case's folder (the start folder, the program's folder, the reports), runs the
-    // program from the start folder, as the user nobody when asked, with Right as the first
-    // key, and checks the outcome. False when the case cannot run as nobody here.
-    bool check(const Case& c, int number, bool as_nobody = false) {
+    // program from the start folder with Right as the first key (where the case's unreadable
+    // paths are barred, when it has any), and checks the outcome. False when the case cannot
+    // run barred here.
+    bool check(const Case& c, int number) {
         SCOPED_TRACE(c.what);
         reset_viewer_state();
         const fs::path root = fs::path(dir.path()) / ("case" + std::to_string(number));
@@ -141,22 +161,24 @@ protected:
         for (const Report& report : c.reports)
             make_report(root, report);
         if (c.pipe) {
-            EXPECT_EQ(mkfifo((root / c.pipe).c_str(), 0644), 0);
+            EXPECT_TRUE(make_named_pipe((root / c.pipe).string()));
         }
-        for (const auto& [path, mode] : c.modes)
-            EXPECT_EQ(chmod((root / path).c_str(), mode), 0) << path;
+        const auto before = snapshot(root); // while everything can still be read
+        std::vector<std::unique_ptr<Barred>> barred;
+        for (const auto& [path, mode] : c.barred)
+            barred.push_back(std::make_unique<Barred>((root / path).string(), mode));
+        const bool as_barred = !barred.empty();
         std::vector<std::string> args;
         for (const std::string& arg : c.args)
             args.push_back(with_root(arg, root));
         const std::string program_folder =
-            c.program_folder_known ? (root / PROGRAM).string() : std::string();
+            c.program_folder_known ? (root / PROGRAM).make_preferred().string() : std::string();
         ChildArgs child{&args, &program_folder};
         program = [&] {
-            return as_nobody ? run_as_nobody(run_program_in_child, &child)
+            return as_barred ? run_barred(run_program_in_child, &child)
                              : cmdline_run(args, program_folder);
         };
 
-        const auto before = snapshot(root);
         const size_t dialogs_before = dialogs.runs().size();
         fs::current_path(root / "start");
         ::testing::internal::CaptureStdout();
@@ -165,13 +187,14 @@ protected:
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
         fs::current_path(dir.path());
-        if (as_nobody && status < 0)
+        barred.clear();
+        if (as_barred && status < 0)
             return false;
 
         EXPECT_EQ(status, c.status);
         expect_text(out, with_root(c.out, root), "standard output");
-        expect_text(err, c.err, "standard error");
-        if (*c.err) {
+        expect_text(err, with_root(c.err, root), "standard error");
+        if (!c.err.empty()) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         }
         expect_viewer(c.shown, dialogs.runs().size() - dialogs_before);
@@ -232,7 +255,7 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
         {"--help names the options", {"--help"}, {}, 0, "\n  --capture OUT     makes a video",
          "", nullptr, {}},
         {"--help names the installed report", {"--help"}, {}, 0,
-         "installed with the program: @/prefix/share/tarnholm\n", "", nullptr, {}},
+         "installed with the program: @/" + INSTALLED.folder + "\n", "", nullptr, {}},
         {"--help, the program's folder unknown", {"--help"}, {}, 0,
          "installed with the program: (none)\n", "", nullptr, {}, false},
         {"--help names the keys", {"--help"}, {}, 0, "\n  Escape          quit\n", "", nullptr, {}},
@@ -245,8 +268,6 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          "'../party/party.vsk/x': no such file or folder", nullptr, {}},
         {"a folder without a report", {"../prefix/bin"}, {}, 2, "",
          "'../prefix/bin': holds no report, neither data.vsk nor data/", nullptr, {}},
-        {"a named pipe", {"../pipe"}, {}, 2, "",
-         "'../pipe': neither a folder nor a report archive", nullptr, {}, true, {}, "pipe"},
         {"an unknown option", {"--bogus"}, {START_ARCHIVE}, 2, "",
          "tarnholm: unknown option '--bogus' (tarnholm --help shows the usage)\n", nullptr, {}},
         {"a short option", {"-h"}, {}, 2, "", "unknown option '-h'", nullptr, {}},
@@ -300,6 +321,21 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          "not 'big'", nullptr, {}},
         {"--capture with a REPORT that is not there", {"--capture", "a.mp4", "missing.vsk"}, {},
          2, "", "'missing.vsk': no such file or folder", nullptr, {}},
+        {"a key list that is not there", {"--capture", "a.mp4", "--keys", "keys.txt"}, {}, 2, "",
+         "'@/start/keys.txt': cannot be read", nullptr, {}},
+        {"a key list that is a folder", {"--capture", "a.mp4", "--keys", "../folder"}, {FOLDER},
+         2, "", "folder': cannot be read", nullptr, {}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        check(c, number++);
+}
+
+// The video file --capture names is checked before any work: its kind by its name, its folder.
+TEST_F(CommandLineTest, CaptureVideoFilesAreCheckedFirst) {
+    // clang-format off
+    const Case cases[] = {
         {"an extension FFmpeg does not know", {"--capture", "a.xyz"}, {}, 2, "",
          "/start/a.xyz': FFmpeg knows no file ending in '.xyz'", nullptr, {}},
         {"a name without an extension", {"--capture", "video"}, {}, 2, "",
@@ -313,10 +349,6 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          "/start/nowhere': no such folder", nullptr, {}},
         {"a video file that is a folder", {"--capture", "../folder.mkv"}, {{"folder.mkv", ""}}, 2,
          "", "/folder.mkv': is a folder", nullptr, {}},
-        {"a key list that is not there", {"--capture", "a.mp4", "--keys", "keys.txt"}, {}, 2, "",
-         "/start/keys.txt': cannot be read", nullptr, {}},
-        {"a key list that is a folder", {"--capture", "a.mp4", "--keys", "../folder"}, {FOLDER},
-         2, "", "/folder': cannot be read", nullptr, {}},
     };
     // clang-format on
     int number = 0;
@@ -324,20 +356,31 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
         check(c, number++);
 }
 
-// What the user may not read is refused before anything is shown. Root reads everything, so
-// these run as the user nobody. The capture's cases open the temporary folder's way for nobody
-// (".." of the case's folder), so that the mode of the path itself is what refuses.
+// What the user may not read is refused before anything is shown.
 TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
     // clang-format off
     const Case cases[] = {
-        {"an archive nobody may read", {"../party/party.vsk"}, {PARTY}, 2, "",
+        {"an unreadable archive", {"../party/party.vsk"}, {PARTY}, 2, "",
          "'../party/party.vsk': cannot be read", nullptr, {}, true, {{"party/party.vsk", 0200}}},
-        {"a folder nobody may list", {"../folder"}, {FOLDER}, 2, "",
+        {"a folder that cannot be listed", {"../folder"}, {FOLDER}, 2, "",
          "'../folder': cannot be read", nullptr, {}, true, {{"folder", 0311}}},
-        {"a folder nobody may enter", {"../folder"}, {FOLDER}, 2, "",
-         "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder", 0644}}},
-        {"a folder whose archive nobody may read", {"../folder"}, {FOLDER}, 2, "",
-         "'../folder/data.vsk': cannot be read", nullptr, {}, true, {{"folder/data.vsk", 0200}}},
+        {"a folder whose archive cannot be read", {"../folder"}, {FOLDER}, 2, "",
+         "'" + joined("../folder", "data.vsk") + "': cannot be read", nullptr, {}, true,
+         {{"folder/data.vsk", 0200}}},
+    };
+    // clang-format on
+    int number = 0;
+    for (const Case& c : cases)
+        if (!check(c, number++))
+            GTEST_SKIP() << "cannot run unprivileged here";
+}
+
+// Where the capture may not write its video or read its key list, it refuses before anything
+// is shown. The cases open the temporary folder's way for the unprivileged user (".." of the
+// case's folder), so that the mode of the path itself is what refuses.
+TEST_F(CommandLineTest, CaptureFilesThatCannotBeWrittenOrReadAreRefused) {
+    // clang-format off
+    const Case cases[] = {
         {"a video into a folder nobody may write", {"--capture", "../prefix/bin/a.mp4"}, {}, 2,
          "", "/prefix/bin': cannot be written", nullptr, {}, true,
          {{"..", 0711}, {"prefix/bin", 0555}}},
@@ -351,8 +394,39 @@ TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
     // clang-format on
     int number = 0;
     for (const Case& c : cases)
-        if (!check(c, number++, true))
-            GTEST_SKIP() << "cannot run as the user nobody here";
+        if (!check(c, number++))
+            GTEST_SKIP() << "cannot run unprivileged here";
+}
+
+// A folder that may be listed but not entered, so its archive cannot even be looked at.
+TEST_F(CommandLineTest, AFolderThatCannotBeEnteredIsRefused) {
+    const Case c = {"a folder that cannot be entered",
+                    {"../folder"},
+                    {FOLDER},
+                    2,
+                    "",
+                    "'" + joined("../folder", "data.vsk") + "': cannot be read",
+                    nullptr,
+                    {},
+                    true,
+                    {{"folder", 0644}}};
+    if (!check(c, 0))
+        GTEST_SKIP() << "cannot run unprivileged here";
+}
+
+TEST_F(CommandLineTest, ANamedPipeIsRefused) {
+    const Case c = {"a named pipe",
+                    {"../pipe"},
+                    {},
+                    2,
+                    "",
+                    "'../pipe': neither a folder nor a report archive",
+                    nullptr,
+                    {},
+                    true,
+                    {},
+                    "pipe"};
+    check(c, 0);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include <SDL.h>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -99,33 +97,13 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
     EXPECT_EQ(screen_surface_count(), 0);
 }
 
-// The names of the files opened in the watched folder, one per open, in order, from the events
-// queued on a non-blocking inotify descriptor.
-std::vector<std::string> opened_names(int inotify) {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
-        ssize_t got = read(inotify, buffer, sizeof buffer);
-        if (got <= 0)
-            return names;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0) // not the folder itself
-                names.emplace_back(event->name);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-}
-
 // Every start-up resource is read once, in its fixed order: the loading screen's images, the
 // menu highlights, the music page, the songs, the report pages, the instructions and credits.
 TEST_F(StartupTest, LoadsTheStartUpResourcesInOrder) {
-    int inotify = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(inotify, 0);
-    ASSERT_GE(inotify_add_watch(inotify, "data", IN_OPEN), 0);
+    OpenWatch watch("data");
+    ASSERT_TRUE(watch.watching());
     ASSERT_EQ(run({}), 0); // Escape as the first key: no picture is ever read
-    std::vector<std::string> opened = opened_names(inotify);
-    close(inotify);
+    const std::vector<std::string> opened = watch.names();
 
     std::vector<std::string> expected = {
         "background.tga",     "flare1.tga",          "flare2.tga",        "flare3.tga",

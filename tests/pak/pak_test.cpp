@@ -175,14 +175,13 @@ TEST_F(PakArchiveTest, EntryCountOfZeroOrBelowGivesAnEmptyDirectory) {
 }
 
 // A folder nobody may enter, with the archive inside it.
-struct NobodyCase {
+struct BarredCase {
     std::string path;
-    int (*check)(void*);
 };
 
 int open_succeeds_and_reads(void* context) {
     PakArchive archive;
-    if (!archive.open(static_cast<NobodyCase*>(context)->path.c_str()))
+    if (!archive.open(static_cast<BarredCase*>(context)->path.c_str()))
         return 1;
     ByteBuffer bytes = archive.read("a.txt");
     return bytes && std::memcmp(bytes.get(), "hello", 5) == 0 ? 0 : 2;
@@ -190,16 +189,17 @@ int open_succeeds_and_reads(void* context) {
 
 int open_fails(void* context) {
     PakArchive archive;
-    return archive.open(static_cast<NobodyCase*>(context)->path.c_str()) ? 1 : 0;
+    return archive.open(static_cast<BarredCase*>(context)->path.c_str()) ? 1 : 0;
 }
 
-class PakArchiveAsNobody : public PakArchiveTest {
+// Archives the user may only read, or not read at all, or not create (see Barred).
+class PakArchiveBarred : public PakArchiveTest {
 protected:
-    // Runs the check as nobody; skips when privileges cannot be dropped.
+    // Runs the check where the bars hold; skips when that cannot be done here.
     int run(int (*check)(void*)) {
-        chmod(dir.path().c_str(), 0755);
-        NobodyCase c{path, check};
-        const int status = run_as_nobody(check, &c);
+        chmod(dir.path().c_str(), 0755); // the unprivileged user may enter, but not create
+        BarredCase c{path};
+        const int status = run_barred(check, &c);
         if (status < 0)
             skipped = true;
         return status;
@@ -207,32 +207,35 @@ protected:
     bool skipped = false;
 };
 
-TEST_F(PakArchiveAsNobody, ReadOnlyFileOpensAndReads) {
+TEST_F(PakArchiveBarred, ReadOnlyFileOpensAndReads) {
     const std::vector<uint8_t> bytes = archive_bytes({{"a.txt", "", bytes_of("hello")}});
     write_file(path, bytes);
-    chmod(path.c_str(), 0444);
+    const ReadOnlyFile read_only(path);
     const int status = run(open_succeeds_and_reads);
     if (skipped)
-        GTEST_SKIP() << "cannot run as the unprivileged user nobody";
+        GTEST_SKIP() << "cannot run unprivileged here";
     EXPECT_EQ(0, status);
     EXPECT_EQ(bytes, read_file(path));
 }
 
-TEST_F(PakArchiveAsNobody, WriteOnlyFileFailsAndKeepsItsContent) {
+TEST_F(PakArchiveBarred, UnreadableFileFailsAndKeepsItsContent) {
     const std::vector<uint8_t> bytes = archive_bytes({{"a.txt", "", bytes_of("hello")}});
     write_file(path, bytes);
-    chmod(path.c_str(), 0222);
-    const int status = run(open_fails);
+    int status = 0;
+    {
+        const Barred write_only(path, 0222);
+        status = run(open_fails);
+    }
     if (skipped)
-        GTEST_SKIP() << "cannot run as the unprivileged user nobody";
+        GTEST_SKIP() << "cannot run unprivileged here";
     EXPECT_EQ(0, status);
     EXPECT_EQ(bytes, read_file(path));
 }
 
-TEST_F(PakArchiveAsNobody, FolderWhereTheArchiveCannotBeCreatedFails) {
+TEST_F(PakArchiveBarred, FolderWhereTheArchiveCannotBeCreatedFails) {
     const int status = run(open_fails);
     if (skipped)
-        GTEST_SKIP() << "cannot run as the unprivileged user nobody";
+        GTEST_SKIP() << "cannot run unprivileged here";
     EXPECT_EQ(0, status);
     EXPECT_FALSE(file_exists(path));
 }

@@ -128,9 +128,9 @@ TEST_F(BadInputTest, FolderNamedLikeTheArchiveShowsTheErrorBox) {
     EXPECT_EQ(read_file("data.vsk/inside"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
 }
 
-// ---- the same, for a user who may not read or create the archive ----
+// ---- the same, for an archive that cannot be read or created ----
 
-// What the viewer did in the unprivileged child, as its exit status.
+// What the viewer did where the bars held, as its exit status.
 enum ChildResult { CHILD_OK, CHILD_STATUS, CHILD_NO_BOX, CHILD_FRAMES };
 
 struct ChildRun {
@@ -153,32 +153,35 @@ int run_viewer_in_child(void* context) {
     return run->presented ? CHILD_FRAMES : CHILD_OK;
 }
 
-// Runs the viewer as the user nobody in the working folder, which nobody may enter with the
-// given mode.
-int run_as_nobody_in(const TempDir& dir, ScriptedDialogs& dialogs, mode_t folder_mode) {
+// Runs the viewer where what is barred is barred (run_barred), in the working folder, which
+// the unprivileged user may enter with the given mode (on POSIX).
+int run_barred_in(const TempDir& dir, ScriptedDialogs& dialogs, unsigned folder_mode) {
     EXPECT_EQ(chmod(dir.path().c_str(), folder_mode), 0);
     dialogs.on_dialog(IDD_CONFIGURATION, {Click(IDC_RUN)});
     ChildRun context{&dialogs};
-    const int status = run_as_nobody(run_viewer_in_child, &context);
+    const int status = run_barred(run_viewer_in_child, &context);
     chmod(dir.path().c_str(), 0700);
     return status;
 }
 
 TEST_F(BadInputTest, FolderWhereTheArchiveCannotBeCreatedShowsTheErrorBox) {
-    const int status = run_as_nobody_in(dir, dialogs, 0555);
+    const int status = run_barred_in(dir, dialogs, 0555);
     if (status < 0)
-        GTEST_SKIP() << "cannot run as the user nobody here";
+        GTEST_SKIP() << "cannot run unprivileged here";
     EXPECT_EQ(status, CHILD_OK);
     EXPECT_FALSE(file_exists("data.vsk"));
 }
 
-TEST_F(BadInputTest, WriteOnlyArchiveShowsTheErrorBoxAndIsKept) {
+TEST_F(BadInputTest, UnreadableArchiveShowsTheErrorBoxAndIsKept) {
     std::vector<uint8_t> archive = header_bytes(0);
     write_file("data.vsk", archive);
-    ASSERT_EQ(chmod("data.vsk", 0222), 0);
-    const int status = run_as_nobody_in(dir, dialogs, 0755);
+    int status = 0;
+    {
+        const Barred write_only("data.vsk", 0222);
+        status = run_barred_in(dir, dialogs, 0755);
+    }
     if (status < 0)
-        GTEST_SKIP() << "cannot run as the user nobody here";
+        GTEST_SKIP() << "cannot run unprivileged here";
     EXPECT_EQ(status, CHILD_OK);
     EXPECT_EQ(read_file("data.vsk"), archive);
 }

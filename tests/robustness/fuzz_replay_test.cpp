@@ -1,5 +1,6 @@
 // Replays the inputs kept for one fuzz entry point through its function, without libFuzzer:
-// the seed corpus and every input that once made a fuzzer fail. The entry point's own checks
+// the seed corpus and, where there are any, the inputs that once made a fuzzer fail
+// (FUZZ_REGRESSION_DIR is set only then). The entry point's own checks
 // abort on a fault, so the input being replayed is named first. FUZZ_SUITE names the
 // entry point (FuzzPak, FuzzLzw, ...).
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ size_t replay(const std::filesystem::path& folder) {
     initialise_once();
     const std::vector<std::filesystem::path> files = inputs_in(folder);
     for (const auto& file : files) {
-        std::printf("replaying %s\n", file.c_str());
+        std::printf("replaying %s\n", file.string().c_str());
         std::fflush(stdout);
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -58,9 +59,10 @@ TEST(FUZZ_SUITE, SeedCorpus) {
     EXPECT_GT(replay(FUZZ_CORPUS_DIR), 0u) << "no seeds in " << FUZZ_CORPUS_DIR;
 }
 
+#if defined(FUZZ_REGRESSION_DIR)
 TEST(FUZZ_SUITE, Regressions) {
-    if (replay(FUZZ_REGRESSION_DIR) == 0)
-        GTEST_SKIP() << "no input has made this fuzzer fail yet";
+    EXPECT_GT(replay(FUZZ_REGRESSION_DIR), 0u) << "no inputs in " << FUZZ_REGRESSION_DIR;
 }
+#endif
 
 } // namespace

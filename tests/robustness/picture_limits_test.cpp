@@ -13,25 +13,25 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
 // A Targa file of width x height at depth bits, complete in length, of which only the header
-// page may be read.
+// page may be read: the rest is address space reserved with no memory behind it, which ends
+// the program when touched.
 class GuardedTarga {
 public:
     GuardedTarga(uint32_t width, uint32_t height, uint8_t depth)
         : length_(18 + static_cast<size_t>(width) * height * (depth / 8)) {
-        void* block =
-            mmap(nullptr, length_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (block == MAP_FAILED)
-            return;
-        bytes_ = static_cast<uint8_t*>(block);
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        if (mprotect(bytes_, page, PROT_READ | PROT_WRITE) != 0)
+        if (!reserve())
             return;
         bytes_[2] = 2; // uncompressed true colour
         bytes_[12] = static_cast<uint8_t>(width);
@@ -39,23 +39,69 @@ public:
         bytes_[14] = static_cast<uint8_t>(height);
         bytes_[15] = static_cast<uint8_t>(height >> 8);
         bytes_[16] = depth;
-        // Everything from the first pixel on may not be read.
-        if (mprotect(bytes_, page, PROT_READ) == 0)
-            ready_ = true;
+        ready_ = make_header_read_only();
     }
     ~GuardedTarga() {
-        if (bytes_)
-            munmap(bytes_, length_);
+        if (!bytes_)
+            return;
+#if defined(_WIN32)
+        VirtualFree(bytes_, 0, MEM_RELEASE);
+#else
+        munmap(bytes_, length_);
+#endif
     }
     GuardedTarga(const GuardedTarga&) = delete;
     GuardedTarga& operator=(const GuardedTarga&) = delete;
 
-    bool ready() const { return ready_; }
-    const uint8_t* bytes() const { return bytes_; }
-    size_t length() const { return length_; }
+    bool ready() const {
+        return ready_;
+    }
+    const uint8_t* bytes() const {
+        return bytes_;
+    }
+    size_t length() const {
+        return length_;
+    }
 
 private:
+    // The whole length reserved, the first page writable.
+    bool reserve() {
+#if defined(_WIN32)
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+        void* block = VirtualAlloc(nullptr, length_, MEM_RESERVE, PAGE_NOACCESS);
+        if (!block || !VirtualAlloc(block, page_, MEM_COMMIT, PAGE_READWRITE)) {
+            if (block)
+                VirtualFree(block, 0, MEM_RELEASE);
+            return false;
+        }
+#else
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* block =
+            mmap(nullptr, length_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block == MAP_FAILED)
+            return false;
+        if (mprotect(block, page_, PROT_READ | PROT_WRITE) != 0) {
+            munmap(block, length_);
+            return false;
+        }
+#endif
+        bytes_ = static_cast<uint8_t*>(block);
+        return true;
+    }
+
+    bool make_header_read_only() {
+#if defined(_WIN32)
+        DWORD old = 0;
+        return VirtualProtect(bytes_, page_, PAGE_READONLY, &old);
+#else
+        return mprotect(bytes_, page_, PROT_READ) == 0;
+#endif
+    }
+
     size_t length_;
+    size_t page_ = 0;
     uint8_t* bytes_ = nullptr;
     bool ready_ = false;
 };

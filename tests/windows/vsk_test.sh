@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # vsk.exe under Wine against the Linux vsk: the sample report's entries packed by both, at the
-# same SOURCE_DATE_EPOCH, give the same bytes, for each method; vsk.exe verify accepts the
-# sample report and refuses a damaged copy.
+# same SOURCE_DATE_EPOCH, give the same bytes, for each method; so do files in a folder named
+# in three scripts (Latin with accents, Greek, CJK) whose own names are in those scripts, packed
+# into an archive so named, which vsk.exe extracts again under the same names; vsk.exe verify
+# accepts the sample report and refuses a damaged copy.
 # Usage: vsk_test.sh <build> <vsk.exe> <Linux vsk> <data.vsk>
 set -uo pipefail
 usage="usage: vsk_test.sh <build> <vsk.exe> <Linux vsk> <data.vsk>"
@@ -34,6 +36,27 @@ for method in stored lzw zlib best; do
     echo "vsk_test: $method: the same $(stat -c %s "../windows-$method.vsk") bytes"
 done
 
+# Names in three scripts: the folder, the files, the archive. The entries are named in UTF-8
+# as on Linux, and extract makes files of the same names.
+names_dir="$work/Zoë Fête/Πάρτι 祭り"
+mkdir -p "$names_dir"
+printf 'Zoë\n' >"$names_dir/Zoë.txt"
+printf 'Πάρτι\n' >"$names_dir/Πάρτι.txt"
+printf '祭り\n' >"$names_dir/祭り.txt"
+cd "$names_dir"
+"$vsk" pack -o "../linux-名前.vsk" Zoë.txt Πάρτι.txt 祭り.txt || fail "the Linux vsk cannot pack the names"
+cd "$work"
+"$run" "$build" "$vsk_exe" pack -o "Zoë Fête/windows-名前.vsk" "Zoë Fête\Πάρτι 祭り\Zoë.txt" \
+    "Zoë Fête/Πάρτι 祭り/Πάρτι.txt" "Zoë Fête\Πάρτι 祭り\祭り.txt" || fail "vsk.exe cannot pack the names"
+cmp "Zoë Fête/linux-名前.vsk" "Zoë Fête/windows-名前.vsk" || fail "the archives of the names differ"
+"$run" "$build" "$vsk_exe" extract "Zoë Fête\windows-名前.vsk" "Zoë Fête\Ωμέγα 終" ||
+    fail "vsk.exe cannot extract the names"
+for name in Zoë.txt Πάρτι.txt 祭り.txt; do
+    cmp "$names_dir/$name" "$work/Zoë Fête/Ωμέγα 終/$name" || fail "vsk.exe extracted no $name"
+done
+echo "vsk_test: names in three scripts: the same archive, extracted under the same names"
+
+cd "$work/entries"
 cp "$archive" "$work/data.vsk"
 "$run" "$build" "$vsk_exe" verify ../data.vsk || fail "vsk.exe verify refuses the sample report"
 size=$(stat -c %s "$work/data.vsk")

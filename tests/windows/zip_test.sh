@@ -25,8 +25,14 @@ mkdir -p "$shots"
 app="$E2E_WORK/app"
 mkdir "$app"
 unzip -q "$zip" -d "$app" || e2e_fail "cannot unpack $zip"
-contents=$(cd "$app" && ls | sort | tr '\n' ' ')
-[ "$contents" = "README.txt data.vsk tarnholm.exe vsk.exe " ] || e2e_fail "the zip holds $contents"
+contents=$(cd "$app" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+want="./README.txt ./data.vsk ./fonts/DejaVuSans-Bold.ttf ./fonts/DejaVuSans.ttf \
+./fonts/DejaVuSansMono-Bold.ttf ./fonts/DejaVuSansMono.ttf ./fonts/DejaVuSerif-Bold.ttf \
+./fonts/DejaVuSerif.ttf ./fonts/LICENSE.txt ./licenses/SDL2/LICENSE.txt \
+./licenses/freetype/FTL.TXT ./licenses/freetype/LICENSE.TXT ./licenses/libjpeg-turbo/LICENSE.md \
+./licenses/libjpeg-turbo/README.ijg ./licenses/libopenmpt/LICENSE ./licenses/zlib/copyright \
+./tarnholm-make.exe ./tarnholm.exe ./vsk.exe "
+[ "$contents" = "$want" ] || e2e_fail "the zip holds $contents"
 
 # Waits for a window by its whole name; prints its id.
 window() {

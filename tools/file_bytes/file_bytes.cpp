@@ -1,6 +1,7 @@
 #include "tools/file_bytes/file_bytes.h"
 
 #include "platform/file_io.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,11 +27,11 @@ bool failed(int error, const char* step, std::string* why) {
 // go round).
 bool link_destination(const char* path, std::string* destination) {
     constexpr int MAX_HOPS = 40; // as many as the system itself follows
-    fs::path at(path);
+    fs::path at = utf8_path(path);
     for (int hop = 0; hop < MAX_HOPS; ++hop) {
         std::error_code error;
         if (!fs::is_symlink(at, error)) {
-            *destination = at.string();
+            *destination = utf8_name(at);
             return true;
         }
         const fs::path target = fs::read_symlink(at, error);
@@ -49,7 +50,7 @@ bool replace_destination(const char* path, std::string* destination, std::string
     if (!link_destination(path, destination))
         return failed(errno, "cannot follow its link", why);
     std::error_code error;
-    const fs::file_status status = fs::status(*destination, error);
+    const fs::file_status status = fs::status(utf8_path(*destination), error);
     if (status.type() == fs::file_type::directory)
         return failed(EISDIR, "cannot replace a folder", why);
     if (fs::exists(status) && status.type() != fs::file_type::regular)

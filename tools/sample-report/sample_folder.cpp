@@ -1,5 +1,6 @@
 // The generated part of the sample's report folder: the photographs, the pictures beside the
 // pages' text and the songs, as files.
+#include "platform/utf8_path.h"
 #include "tools/file_bytes/file_bytes.h"
 #include "tools/imagefile/png_write.h"
 #include "tools/sample-report/sample.h"
@@ -35,7 +36,7 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes, std::stri
         return false;
     }
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::filesystem::create_directories(utf8_path(path).parent_path(), ec);
     if (file_write_bytes(path.c_str(), bytes.data(), bytes.size(), FileWrite::Overwrite))
         return true;
     *error = path + ": " + std::strerror(errno);

@@ -1,6 +1,8 @@
 // tarnholm-make: builds a report archive from a folder of text, photographs and songs, and
 // a contact sheet of it.
 //   tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR] [--sheet SHEET.png] [--dry-run]
+#include "platform/file_io.h"
+#include "platform/install_layout.h"
 #include "tools/tarnholm-make/make_build.h"
 #include "tools/tarnholm-make/make_text.h"
 
@@ -14,7 +16,8 @@ constexpr const char* USAGE =
     "usage: tarnholm-make FOLDER [-o OUT.vsk] [--fonts DIR] [--sheet SHEET.png] [--dry-run]\n"
     "  Builds the report archive (default FOLDER/data.vsk) from FOLDER's report.txt,\n"
     "  credits.txt, songs.txt, background.png, photos/ and songs/. --fonts names the folder\n"
-    "  of the DejaVu fonts the text is set in. The archive is dated SOURCE_DATE_EPOCH when it\n"
+    "  of the DejaVu fonts the text is set in (default: the system's on Linux, the fonts\n"
+    "  folder beside the program on Windows). The archive is dated SOURCE_DATE_EPOCH when it\n"
     "  is set, else today.\n"
     "  --sheet writes a contact sheet as a PNG: the eleven pages, the credits and the music\n"
     "  page at half size, then the 38 gallery places at a fifth (the empty ones marked),\n"
@@ -30,8 +33,9 @@ int usage_error(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    file_console_utf8(); // the report's names and texts are UTF-8
     MakeRequest request;
-    request.font_dir = "/usr/share/fonts/truetype/dejavu";
+    request.font_dir = install_font_folder(install_program_folder());
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -1,5 +1,6 @@
 #include "tools/tarnholm-make/make_folder.h"
 
+#include "platform/utf8_path.h"
 #include "tools/file_bytes/file_bytes.h"
 #include "tools/tarnholm-make/make_text.h"
 
@@ -79,32 +80,32 @@ bool lies_under(const fs::path& path, const fs::path& root) {
 
 bool ReportFolder::has(const std::string& name) const {
     std::error_code error;
-    return fs::exists(fs::symlink_status(fs::path(path_) / name, error));
+    return fs::exists(fs::symlink_status(utf8_path(path_) / utf8_path(name), error));
 }
 
 // The name resolved through its links in *resolved, when that stays inside the folder; else
 // false with why. Names that are no links resolve to themselves.
 static bool resolve_inside(const std::string& folder, const std::string& name, fs::path* resolved,
                            std::string* why) {
-    const fs::path path = fs::path(folder) / name;
+    const fs::path path = utf8_path(folder) / utf8_path(name);
     std::error_code error;
     const fs::file_status own = fs::symlink_status(path, error);
     if (!fs::exists(own)) {
         *why = "no such file";
         return false;
     }
-    const fs::path root = fs::canonical(folder, error);
+    const fs::path root = fs::canonical(utf8_path(folder), error);
     if (!error)
         *resolved = fs::canonical(path, error);
     if (error) {
         const bool dangling = fs::is_symlink(own) && error.value() == ENOENT;
         std::error_code unused;
-        *why = dangling ? "a link to nothing (" + fs::read_symlink(path, unused).string() + ")"
+        *why = dangling ? "a link to nothing (" + utf8_name(fs::read_symlink(path, unused)) + ")"
                         : "cannot follow its links (" + error.message() + ")";
         return false;
     }
     if (!lies_under(*resolved, root)) {
-        *why = "a link out of the report folder, to " + resolved->string();
+        *why = "a link out of the report folder, to " + utf8_name(*resolved);
         return false;
     }
     return true;
@@ -123,7 +124,7 @@ bool ReportFolder::read(const std::string& name, FolderFile kind, std::vector<ui
         return false;
     }
     const size_t limit = kind_limit(kind);
-    if (file_read_regular(resolved.string().c_str(), limit, bytes))
+    if (file_read_regular(utf8_name(resolved).c_str(), limit, bytes))
         return true;
     const int cause = errno;
     if (cause == EFBIG) {
@@ -164,7 +165,7 @@ bool ReportFolder::list(const std::string& sub, std::vector<std::string>* names,
     std::vector<std::string> found;
     fs::directory_iterator it(resolved, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = utf8_name(it->path().filename());
         std::error_code unused;
         // A folder (or a link to one) is not a photograph or a song; anything else is listed,
         // and checked when it is read.
@@ -183,7 +184,7 @@ bool ReportFolder::list(const std::string& sub, std::vector<std::string>* names,
 }
 
 bool folder_name_inside(const std::string& name) {
-    const fs::path path(name);
+    const fs::path path = utf8_path(name);
     if (name.empty() || path.is_absolute())
         return false;
     return std::none_of(path.begin(), path.end(), [](const fs::path& p) { return p == ".."; });

@@ -6,6 +6,7 @@
 #include "tools/file_bytes/file_bytes.h"
 #include "tools/pak_writer/pak_writer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,15 @@ const char* const USAGE_CAT = "usage: vsk cat ARCHIVE NAME\n"
 const char* const USAGE_EXTRACT =
     "usage: vsk extract [--force] ARCHIVE [DIR]\n"
     "  Writes every readable entry into DIR (default: the current folder) under its name.\n"
-    "  Existing files are kept unless --force is given.\n";
+    "  Existing files are kept unless --force is given. A name that would leave DIR or that\n"
+    "  Windows reserves (CON, NUL, COM1, ..., a name ending in a dot or a space, one with\n"
+    "  : < > \" | ? * or a control character) is refused with a line that names the entry;\n"
+    "  the other entries are still written, and the status is then 1.\n";
 const char* const USAGE_PACK =
     "usage: vsk pack [-m stored|lzw|zlib|best] -o ARCHIVE FILE...\n"
-    "  Writes a new archive with one entry per file, named by the file's base name and dated\n"
-    "  today in UTC (or at SOURCE_DATE_EPOCH when set). The method defaults to best, the\n"
-    "  smallest of the three for each entry.\n";
+    "  Writes a new archive with one entry per file, named by the file's base name (what\n"
+    "  follows the last / or \\) and dated today in UTC (or at SOURCE_DATE_EPOCH when set).\n"
+    "  The method defaults to best, the smallest of the three for each entry.\n";
 const char* const USAGE_VERIFY =
     "usage: vsk verify ARCHIVE\n"
     "  Reads every entry and checks the directory against the file; prints a line per\n"
@@ -146,9 +150,55 @@ int command_cat(int argc, char** argv) {
 
 // A name that stays inside the target folder: a plain file name, no separators of either
 // system, not "." or "..".
-bool is_safe_name(const char* name) {
+bool stays_inside(const char* name) {
     return name[0] != '\0' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
            !std::strchr(name, '/') && !std::strchr(name, '\\');
+}
+
+// Whether the letters of a name's stem, up to its first dot and without the spaces before the
+// dot, are one of Windows' device names (CON, NUL, COM1, ...), in any case. The digit of COM
+// and LPT may also be a superscript one, written in UTF-8 (U+00B9, U+00B2, U+00B3).
+bool is_device_name(const char* name) {
+    static const char* const DEVICES[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    std::string stem(name, std::strcspn(name, "."));
+    stem.erase(stem.find_last_not_of(' ') + 1);
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* device : DEVICES)
+        if (stem == device)
+            return true;
+    if (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)
+        return false;
+    const std::string digit = stem.substr(3);
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" ||
+           digit == "\xc2\xb2" || digit == "\xc2\xb3";
+}
+
+// Why Windows would not make a file of this name in a folder, or give it another meaning;
+// null when it would make it as it is. Refused on every system, so that an archive extracts
+// the same everywhere.
+const char* windows_refusal(const char* name) {
+    if (is_device_name(name))
+        return "Windows reserves it for a device";
+    const size_t length = std::strlen(name);
+    if (name[length - 1] == '.' || name[length - 1] == ' ')
+        return "Windows drops a dot or space at the end of a name";
+    for (const char* c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20)
+            return "it holds a control character";
+        if (std::strchr(":<>\"|?*", *c))
+            return "it holds a character Windows does not allow in a name (: < > \" | ? *)";
+    }
+    return nullptr;
+}
+
+// A name as a message quotes it: control characters become '?', so the line stays one line.
+std::string shown_name(const char* name) {
+    std::string shown = name;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return shown;
 }
 
 // Writes bytes to path as a new file; with force an existing file (or link) is replaced,
@@ -163,20 +213,25 @@ bool write_new_file(const std::string& path, const uint8_t* bytes, size_t length
 bool extract_entry(PakArchive* archive, int index, const char* path, const std::string& dir,
                    bool force) {
     const PakEntry& entry = *archive->directory()->at(index);
+    const std::string name = shown_name(entry.name);
     if (archive->find(entry.name) != index) {
         std::fprintf(stderr, "vsk: %s: entry '%s' skipped: an earlier entry has the same name\n",
-                     path, entry.name);
+                     path, name.c_str());
         return true;
     }
-    if (!is_safe_name(entry.name)) {
+    if (!stays_inside(entry.name)) {
         std::fprintf(stderr, "vsk: %s: entry '%s' refused: its name would leave %s\n", path,
-                     entry.name, dir.c_str());
+                     name.c_str(), dir.c_str());
+        return false;
+    }
+    if (const char* why = windows_refusal(entry.name)) {
+        std::fprintf(stderr, "vsk: %s: entry '%s' refused: %s\n", path, name.c_str(), why);
         return false;
     }
     const char* why = "";
     ByteBuffer bytes = archive->read_entry(index, &why);
     if (!bytes) {
-        std::fprintf(stderr, "vsk: %s: entry '%s' cannot be read: %s\n", path, entry.name, why);
+        std::fprintf(stderr, "vsk: %s: entry '%s' cannot be read: %s\n", path, name.c_str(), why);
         return false;
     }
     const std::string target = dir + "/" + entry.name;
@@ -185,9 +240,9 @@ bool extract_entry(PakArchive* archive, int index, const char* path, const std::
             std::fprintf(stderr,
                          "vsk: %s: entry '%s' not extracted: %s exists (--force "
                          "overwrites)\n",
-                         path, entry.name, target.c_str());
+                         path, name.c_str(), target.c_str());
         else
-            std::fprintf(stderr, "vsk: %s: entry '%s' not extracted: %s: %s\n", path, entry.name,
+            std::fprintf(stderr, "vsk: %s: entry '%s' not extracted: %s: %s\n", path, name.c_str(),
                          target.c_str(), std::strerror(errno));
         return false;
     }
@@ -245,9 +300,14 @@ bool parse_method(const char* text, PackMethod* method) {
     return false;
 }
 
+// The file name at the end of a path, after the last separator of either system: "sub\\a.txt"
+// and "sub/a.txt" are both stored as "a.txt", wherever the archive is made.
 const char* base_name(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    return name;
 }
 
 // Reads the named files into entries; false after a message.
@@ -435,6 +495,7 @@ int command_verify(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    file_console_utf8(); // entry names and paths are UTF-8
     if (argc < 2) {
         print_help(stderr);
         return EXIT_USAGE;

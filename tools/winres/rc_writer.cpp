@@ -102,11 +102,9 @@ std::string rc_dialog(const DialogTemplate& dialog) {
 }
 
 std::string rc_script(const std::vector<const DialogTemplate*>& templates, int icon_id,
-                      const std::string& icon_file, const std::string& manifest_file) {
+                      const std::string& icon_file) {
     std::string out = "// Written by winres from the dialog templates and the icon.\n\n";
     out += std::to_string(icon_id) + " ICON " + rc_quoted(icon_file.c_str()) + "\n";
-    // Resource type 24 is the manifest, and name 1 the one a program's process reads.
-    out += "1 24 " + rc_quoted(manifest_file.c_str()) + "\n";
     for (const DialogTemplate* dialog : templates)
         out += "\n" + rc_dialog(*dialog);
     return out;

@@ -23,10 +23,10 @@ std::string rc_quoted(const char* text);
 // One DIALOGEX statement: the template's resource id (also its help context id, by which a
 // running dialog can be told apart), size, style, caption, font and controls in template order.
 std::string rc_dialog(const DialogTemplate& dialog);
-// The whole script: the icon group icon_id from icon_file, the manifest from manifest_file,
-// then every template. File names are as windres will find them (beside the script).
+// The whole script: the icon group icon_id from icon_file, then every template. The file name
+// is as windres will find it (beside the script).
 std::string rc_script(const std::vector<const DialogTemplate*>& templates, int icon_id,
-                      const std::string& icon_file, const std::string& manifest_file);
+                      const std::string& icon_file);
 // An icon file holding one size x size picture at 32 bits per pixel (pixels: rows top to
 // bottom, each 0xAARRGGBB), with the mask set where alpha is 0.
 std::vector<uint8_t> ico_file(const uint32_t* pixels, int size);

@@ -1,14 +1,18 @@
-// The tests' system helpers on POSIX systems: mkdtemp, setenv, and child processes that run
-// as the user nobody or under a resource limit.
+// The tests' system helpers on POSIX systems (Linux): mkdtemp, setenv, file modes, child
+// processes that run as the user nobody or under a resource limit, opens watched with inotify,
+// and programs run with fork and exec.
 #include "tests/support/test_support.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,10 @@ std::string make_temp_folder() {
     return pattern;
 }
 
+const char* null_device_path() {
+    return "/dev/null";
+}
+
 void set_env(const char* name, const char* value) {
     if (value)
         setenv(name, value, 1);
@@ -26,7 +34,60 @@ void set_env(const char* name, const char* value) {
         unsetenv(name);
 }
 
-int run_as_nobody(int (*fn)(void*), void* context) {
+Barred::Barred(const std::string& path, unsigned posix_mode) : path_(path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || chmod(path.c_str(), posix_mode) != 0)
+        throw std::runtime_error("cannot set the mode of " + path);
+    old_mode_ = info.st_mode & 07777;
+}
+
+Barred::~Barred() {
+    chmod(path_.c_str(), old_mode_);
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
+    if (chmod(path.c_str(), 0444) != 0)
+        throw std::runtime_error("cannot make " + path + " read-only");
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    chmod(path_.c_str(), 0644);
+}
+
+bool make_named_pipe(const std::string& path) {
+    return mkfifo(path.c_str(), 0644) == 0;
+}
+
+OpenWatch::OpenWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK);
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_OPEN) < 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+OpenWatch::~OpenWatch() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::vector<std::string> OpenWatch::names() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = fd_ >= 0 ? read(fd_, buffer, sizeof buffer) : 0;
+        if (got <= 0)
+            return names;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) // not the folder itself
+                names.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+int run_barred(int (*fn)(void*), void* context) {
     passwd* nobody = getpwnam("nobody");
     if (!nobody)
         return -1;
@@ -45,6 +106,39 @@ int run_as_nobody(int (*fn)(void*), void* context) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 125)
         return -1;
     return WEXITSTATUS(status);
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& cwd) {
+    const std::string captures = make_temp_folder();
+    const std::string out_path = captures + "/stdout";
+    const std::string err_path = captures + "/stderr";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        status = -1;
+    const std::vector<uint8_t> out = read_file(out_path);
+    const std::vector<uint8_t> err = read_file(err_path);
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    rmdir(captures.c_str());
+    return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
 }
 
 int run_limited(ChildLimit limit, uint64_t bytes, int (*fn)(void*), void* context) {

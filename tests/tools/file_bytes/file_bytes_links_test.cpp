@@ -177,7 +177,7 @@ TEST(ReplaceFailures, AFolderNobodyMayWriteInIsRefusedBeforeWriting) {
     TempDir dir;
     chmod(dir.path().c_str(), 0755);
     std::string path = dir.file("out.vsk");
-    const int status = run_as_nobody(refused_in_a_read_only_folder, &path);
+    const int status = run_barred(refused_in_a_read_only_folder, &path);
     if (status < 0)
         GTEST_SKIP() << "cannot run as the unprivileged user nobody";
     EXPECT_EQ(status, 0) << "1: written, 2: another reason";

@@ -157,6 +157,15 @@ TEST_P(RegularReads, AppendTheWholeFileOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, RegularReads, ::testing::ValuesIn(REGULAR_READ_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device is no regular file, on every system: its read is refused at once.
+TEST(FileRead, RegularReadRefusesTheNullDevice) {
+    std::vector<uint8_t> bytes = bytes_of("head");
+    errno = 0;
+    EXPECT_FALSE(file_read_regular(null_device_path(), 1000, &bytes));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(bytes, bytes_of("head"));
+}
+
 TEST(FileRead, MissingFileFailsWithItsCause) {
     TempDir dir;
     std::vector<uint8_t> bytes;

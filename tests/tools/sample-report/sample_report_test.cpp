@@ -3,6 +3,7 @@
 // same bytes as a fresh run of the report tool on the same folder.
 #include "pak/pak.h"
 #include "resources/report_contents.h"
+#include "tests/support/test_support.h"
 #include "tools/draw/typeset.h"
 #include "tools/sample-report/sample.h"
 #include "tools/tarnholm-make/make_build.h"
@@ -183,7 +184,7 @@ TEST_F(SampleReport, HoldsEveryResourceWithItsStorageMethod) {
 TEST_F(SampleReport, BuiltArchiveIsWhatAFreshRunWrites) {
     std::string error;
     std::vector<PakSourceEntry> fresh;
-    FILE* quiet = std::fopen("/dev/null", "w");
+    FILE* quiet = open_null_stream();
     ASSERT_TRUE(
         make_entries({SAMPLE_FOLDER, "", FONT_DIR, "", false}, &fresh, &error, quiet, quiet))
         << error;

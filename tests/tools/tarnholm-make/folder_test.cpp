@@ -21,7 +21,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -44,14 +43,12 @@ const Photo PHOTOS[] = {
 };
 constexpr int PHOTO_COUNT = sizeof PHOTOS / sizeof PHOTOS[0];
 
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe))
-        output += line;
-    const int status = pipe ? pclose(pipe) : -1;
-    return output + "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+// Runs a program in folder with args: what it wrote to standard output, then to standard
+// error, then "status N".
+std::string run(const char* program, const std::vector<std::string>& args,
+                const std::string& folder) {
+    const ProgramRun r = run_program(program, args, folder);
+    return unix_lines(r.out) + unix_lines(r.err) + "status " + std::to_string(r.status);
 }
 
 void write_fixture(const std::string& folder) {
@@ -113,9 +110,12 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempDir;
         write_fixture(folder_->path());
-        output_ = new std::string(run("SOURCE_DATE_EPOCH=1714521600 " +
-                                      std::string(TARNHOLM_MAKE_PATH) + " " + folder_->path() +
-                                      " --fonts " TARNHOLM_DEJAVU_DIR " --sheet " + sheet_path()));
+        set_env("SOURCE_DATE_EPOCH", "1714521600");
+        output_ = new std::string(
+            run(TARNHOLM_MAKE_PATH,
+                {folder_->path(), "--fonts", TARNHOLM_DEJAVU_DIR, "--sheet", sheet_path()},
+                folder_->path()));
+        set_env("SOURCE_DATE_EPOCH", nullptr);
         archive_ = new PakArchive;
         archive_->open_existing((folder_->path() + "/data.vsk").c_str());
     }
@@ -199,12 +199,12 @@ TEST_F(MadeReport, ToolSaysEachStepAndWhatStaysEmpty) {
 }
 
 TEST_F(MadeReport, VskVerifiesAndListsWhatTheViewerLoads) {
-    const std::string verified = run(std::string(VSK_PATH) + " verify " + archive_path());
+    const std::string verified = run(VSK_PATH, {"verify", archive_path()}, folder_->path());
     EXPECT_NE(verified.find("all readable"), std::string::npos) << verified;
     EXPECT_NE(verified.find("status 0"), std::string::npos) << verified;
 
     std::map<std::string, std::string> methods; // name -> method, from vsk list
-    std::istringstream listing(run(std::string(VSK_PATH) + " list " + archive_path()));
+    std::istringstream listing(run(VSK_PATH, {"list", archive_path()}, folder_->path()));
     for (std::string line; std::getline(listing, line);) {
         const size_t tab = line.find('\t'), last = line.rfind('\t');
         if (tab != std::string::npos)

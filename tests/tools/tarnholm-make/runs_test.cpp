@@ -39,19 +39,12 @@ struct RunResult {
 
 RunResult make(const std::string& folder, const std::string& output = "", bool dry_run = false,
                const std::string& sheet = "") {
-    char* progress = nullptr;
-    char* messages = nullptr;
-    size_t progress_size = 0, messages_size = 0;
-    FILE* out = open_memstream(&progress, &progress_size);
-    FILE* err = open_memstream(&messages, &messages_size);
+    const CapturedStream progress, messages;
     RunResult result;
-    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR, sheet, dry_run}, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    result.progress = progress;
-    result.messages = messages;
-    std::free(progress);
-    std::free(messages);
+    result.status = make_report({folder, output, TARNHOLM_DEJAVU_DIR, sheet, dry_run},
+                                progress.stream(), messages.stream());
+    result.progress = progress.text();
+    result.messages = messages.text();
     return result;
 }
 
@@ -112,6 +105,28 @@ std::string filled(std::string text, const std::string& folder, const std::strin
 
 using Folders = const std::string&;
 
+// Each case's run fails with status 1 and its one line, and leaves the folder as it was.
+template <size_t N> void expect_one_line_each(const BadFolder (&cases)[N]) {
+    for (const BadFolder& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir, beside;
+        const std::string folder = dir.path();
+        const std::string outside = fs::canonical(beside.path()).string();
+        write_good_folder(folder);
+        c.spoil(folder, outside);
+        const std::set<std::string> before = files_under(folder);
+        const RunResult run = make(folder);
+        EXPECT_EQ(run.status, 1);
+        const std::string expected = "tarnholm-make: " + filled(c.message, folder, outside);
+        const std::string line = failure_line(run.messages);
+        if (c.prefix_only)
+            EXPECT_EQ(line.substr(0, expected.size()), expected) << line;
+        else
+            EXPECT_EQ(line, expected);
+        EXPECT_EQ(files_under(folder), before) << "the failed run left a file behind";
+    }
+}
+
 TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
     const BadFolder cases[] = {
         {"no report.txt", [](Folders f, Folders) { fs::remove(f + "/report.txt"); },
@@ -132,48 +147,6 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
              put(f, "report.txt", text);
          },
          "report.txt:2: the text of page 1 \"Long\" is 5 lines too long", false},
-        // Links and special files.
-        {"credits.txt a link out of the folder",
-         [](Folders f, Folders o) {
-             put(o, "secret.txt", std::string("Password: hunter2\n"));
-             replace_by_link(f + "/credits.txt", o + "/secret.txt");
-         },
-         "{F}/credits.txt: a link out of the report folder, to {O}/secret.txt", false},
-        {"a photo: through a folder link out of the folder",
-         [](Folders f, Folders o) {
-             put(o, "a.jpg", marked_jpeg(120, 80));
-             replace_by_link(f + "/art", o);
-         },
-         "report.txt:5: art/a.jpg: a link out of the report folder, to {O}/a.jpg", false},
-        {"a photograph a link out of the folder",
-         [](Folders f, Folders o) {
-             put(o, "big.png", marked_png(8, 8));
-             replace_by_link(f + "/photos/b.png", o + "/big.png");
-         },
-         "{F}/photos/b.png: a link out of the report folder, to {O}/big.png", false},
-        {"songs/ a link out of the folder",
-         [](Folders f, Folders o) {
-             put(o, "one.mod", protracker_song("one"));
-             replace_by_link(f + "/songs", o);
-         },
-         "{F}/songs: a link out of the report folder, to {O}", false},
-        {"a song a link to nothing",
-         [](Folders f, Folders) { replace_by_link(f + "/songs/one.mod", "gone.mod"); },
-         "{F}/songs/one.mod: a link to nothing (gone.mod)", false},
-        {"report.txt a link that goes round",
-         [](Folders f, Folders) {
-             replace_by_link(f + "/report.txt", "again.txt");
-             fs::create_symlink("report.txt", f + "/again.txt");
-         },
-         "{F}/report.txt: cannot follow its links (Too many levels of symbolic links)", false},
-        {"a pipe among the photographs",
-         [](Folders f, Folders) {
-             fs::remove(f + "/photos/b.png");
-             ASSERT_EQ(mkfifo((f + "/photos/b.png").c_str(), 0600), 0);
-         },
-         "{F}/photos/b.png: a pipe, not a regular file", false},
-        {"photos/ a file", [](Folders f, Folders) { replace_by_link(f + "/photos", "report.txt"); },
-         "{F}/photos: not a folder", false},
         // What each kind of file may hold.
         {"a text file past its limit",
          [](Folders f, Folders) { sparse_file(f + "/credits.txt", 3 << 19); },
@@ -252,6 +225,55 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
              put(f, "credits.txt", std::string("Words: us\nMusic: Andr\xe9\n"));
          },
          "credits.txt:2: not UTF-8 (the byte 0xe9 in column 12): save the file as UTF-8", false},
+    };
+    expect_one_line_each(cases);
+}
+
+// Links that leave the folder, go round or lead nowhere, and files that are none, named as
+// only POSIX folders can name them.
+TEST(MakeRuns, LinksAndSpecialFilesGiveOneLineStatusOneAndNoArchive) {
+    const BadFolder cases[] = {
+        {"credits.txt a link out of the folder",
+         [](Folders f, Folders o) {
+             put(o, "secret.txt", std::string("Password: hunter2\n"));
+             replace_by_link(f + "/credits.txt", o + "/secret.txt");
+         },
+         "{F}/credits.txt: a link out of the report folder, to {O}/secret.txt", false},
+        {"a photo: through a folder link out of the folder",
+         [](Folders f, Folders o) {
+             put(o, "a.jpg", marked_jpeg(120, 80));
+             replace_by_link(f + "/art", o);
+         },
+         "report.txt:5: art/a.jpg: a link out of the report folder, to {O}/a.jpg", false},
+        {"a photograph a link out of the folder",
+         [](Folders f, Folders o) {
+             put(o, "big.png", marked_png(8, 8));
+             replace_by_link(f + "/photos/b.png", o + "/big.png");
+         },
+         "{F}/photos/b.png: a link out of the report folder, to {O}/big.png", false},
+        {"songs/ a link out of the folder",
+         [](Folders f, Folders o) {
+             put(o, "one.mod", protracker_song("one"));
+             replace_by_link(f + "/songs", o);
+         },
+         "{F}/songs: a link out of the report folder, to {O}", false},
+        {"a song a link to nothing",
+         [](Folders f, Folders) { replace_by_link(f + "/songs/one.mod", "gone.mod"); },
+         "{F}/songs/one.mod: a link to nothing (gone.mod)", false},
+        {"report.txt a link that goes round",
+         [](Folders f, Folders) {
+             replace_by_link(f + "/report.txt", "again.txt");
+             fs::create_symlink("report.txt", f + "/again.txt");
+         },
+         "{F}/report.txt: cannot follow its links (Too many levels of symbolic links)", false},
+        {"a pipe among the photographs",
+         [](Folders f, Folders) {
+             fs::remove(f + "/photos/b.png");
+             ASSERT_TRUE(make_named_pipe(f + "/photos/b.png"));
+         },
+         "{F}/photos/b.png: a pipe, not a regular file", false},
+        {"photos/ a file", [](Folders f, Folders) { replace_by_link(f + "/photos", "report.txt"); },
+         "{F}/photos: not a folder", false},
         {"a photograph's name with control characters",
          [](Folders f, Folders) {
              fs::remove(f + "/photos/a.jpg");
@@ -259,32 +281,25 @@ TEST(MakeRuns, BadInputGivesOneLineStatusOneAndNoArchive) {
          },
          "{F}/photos/\\x1b[2Jred\\tone.jpg: neither a JPEG nor a PNG (by its first bytes)", false},
     };
-    for (const BadFolder& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir, beside;
-        const std::string folder = dir.path();
-        const std::string outside = fs::canonical(beside.path()).string();
-        write_good_folder(folder);
-        c.spoil(folder, outside);
-        const std::set<std::string> before = files_under(folder);
-        const RunResult run = make(folder);
-        EXPECT_EQ(run.status, 1);
-        const std::string expected = "tarnholm-make: " + filled(c.message, folder, outside);
-        const std::string line = failure_line(run.messages);
-        if (c.prefix_only)
-            EXPECT_EQ(line.substr(0, expected.size()), expected) << line;
-        else
-            EXPECT_EQ(line, expected);
-        EXPECT_EQ(files_under(folder), before) << "the failed run left a file behind";
-    }
+    expect_one_line_each(cases);
 }
 
-TEST(MakeRuns, LinksInsideTheFolderAndHarmlessJpegFlawsAreFine) {
+TEST(MakeRuns, HarmlessJpegFlawsAreFine) {
+    TempDir dir;
+    write_good_folder(dir.path());
+    put(dir.path(), "photos/a.jpg", jpeg_with_harmless_flaws(320, 240));
+    const RunResult run = make(dir.path());
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.progress.find("photos    2/38\n"), std::string::npos) << run.progress;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("data.vsk")));
+}
+
+TEST(MakeRuns, LinksInsideTheFolderAreFine) {
     TempDir dir;
     write_good_folder(dir.path());
     const std::string f = dir.path();
     // A photograph, the credits and the songs' folder each a link to elsewhere in the folder.
-    put(f, "art/b.jpg", jpeg_with_harmless_flaws(320, 240));
+    put(f, "art/b.jpg", marked_jpeg(320, 240));
     replace_by_link(f + "/photos/a.jpg", "../art/b.jpg");
     put(f, "texts/credits.txt", std::string("Words: us\n"));
     replace_by_link(f + "/credits.txt", "texts/credits.txt");
@@ -315,10 +330,10 @@ TEST(MakeRuns, AFailedRunKeepsTheArchiveThatWasThere) {
 TEST(MakeRuns, TheSameFolderGivesTheSameBytesDatedBySourceDateEpoch) {
     TempDir dir;
     write_good_folder(dir.path());
-    setenv("SOURCE_DATE_EPOCH", "1714521600", 1); // 1 May 2024
+    set_env("SOURCE_DATE_EPOCH", "1714521600"); // 1 May 2024
     const RunResult first = make(dir.path(), dir.file("first.vsk"));
     const RunResult second = make(dir.path(), dir.file("second.vsk"));
-    unsetenv("SOURCE_DATE_EPOCH");
+    set_env("SOURCE_DATE_EPOCH", nullptr);
     ASSERT_EQ(first.status, 0) << first.messages;
     ASSERT_EQ(second.status, 0) << second.messages;
     const std::vector<uint8_t> bytes = read_file(dir.file("first.vsk"));
@@ -330,22 +345,26 @@ TEST(MakeRuns, TheSameFolderGivesTheSameBytesDatedBySourceDateEpoch) {
 }
 
 // The archive is written as vsk pack writes it: through a link, keeping the mode of the file it
-// replaces; a target that cannot be written is refused before any work.
-TEST(MakeOutput, ThroughALinkWithItsModeKeptAndAFolderRefusedFirst) {
+// replaces.
+TEST(MakeOutput, ThroughALinkWithItsModeKept) {
     TempDir dir, out;
     write_good_folder(dir.path());
     write_file(out.file("real.vsk"), std::string("old"));
-    chmod(out.file("real.vsk").c_str(), 0600);
+    fs::permissions(out.file("real.vsk"), fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("real.vsk", out.file("link.vsk"));
     const RunResult linked = make(dir.path(), out.file("link.vsk"));
     ASSERT_EQ(linked.status, 0) << linked.messages;
     EXPECT_TRUE(fs::is_symlink(out.file("link.vsk")));
-    struct stat info {};
-    ASSERT_EQ(stat(out.file("real.vsk").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(fs::status(out.file("real.vsk")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     const std::vector<uint8_t> archive = read_file(out.file("real.vsk"));
     EXPECT_EQ(std::string(archive.begin(), archive.begin() + 8), "[VESSKO]");
+}
 
+// A target that cannot be written is refused before any work.
+TEST(MakeOutput, ATargetThatCannotBeWrittenIsRefusedFirst) {
+    TempDir dir, out;
+    write_good_folder(dir.path());
     const struct {
         std::string target;
         std::string message;
@@ -383,15 +402,16 @@ TEST(MakeOutput, ADryRunWritesOnlyTheSheetAndASheetThatCannotBeWrittenIsRefusedF
     EXPECT_FALSE(fs::exists(dir.file("data.vsk")));
 }
 
-// A run as nobody, whose failure line must be the expected one.
-struct NobodyRun {
+// A run where what is barred is barred (run_barred), whose failure line must be the expected
+// one.
+struct BarredRun {
     std::string folder;
     bool dry_run;
     std::string expected;
 };
 
 int fails_as_expected(void* context) {
-    const auto* c = static_cast<const NobodyRun*>(context);
+    const auto* c = static_cast<const BarredRun*>(context);
     const RunResult run = make(c->folder, "", c->dry_run);
     if (run.status == 1 && failure_line(run.messages) == c->expected)
         return 0;
@@ -399,28 +419,40 @@ int fails_as_expected(void* context) {
     return 2;
 }
 
-TEST(MakeRunsAsNobody, AnUnreadablePhotosFolderAndAFolderNoArchiveCanBeWrittenIn) {
-    TempDir dir;
+// The good folder, readable by every user but for what the test bars.
+void write_shared_folder(const TempDir& dir) {
     write_good_folder(dir.path());
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-        chmod(e.path().c_str(), fs::is_directory(e) ? 0755 : 0644);
+        chmod(e.path().string().c_str(), fs::is_directory(e) ? 0755 : 0644);
     chmod(dir.path().c_str(), 0755);
-    chmod(dir.file("photos").c_str(), 0);
-    const NobodyRun runs[] = {
-        {dir.path(), true,
-         "tarnholm-make: " + dir.file("photos") + ": cannot be read (Permission denied)"},
-        {dir.path(), false,
-         "tarnholm-make: " + dir.file("data.vsk") +
-             ": cannot make a file in its folder (Permission denied)"},
-    };
-    for (const NobodyRun& run : runs) {
-        SCOPED_TRACE(run.expected);
-        const int status = run_as_nobody(fails_as_expected, const_cast<NobodyRun*>(&run));
-        if (status < 0)
-            GTEST_SKIP() << "cannot run as the unprivileged user nobody";
-        EXPECT_EQ(status, 0);
+}
+
+TEST(MakeRunsBarred, AnUnreadablePhotosFolderIsNamed) {
+    TempDir dir;
+    write_shared_folder(dir);
+    const BarredRun run{dir.path(), true,
+                        "tarnholm-make: " + dir.file("photos") +
+                            ": cannot be read (Permission denied)"};
+    int status = 0;
+    {
+        const Barred photos(dir.file("photos"), 0);
+        status = run_barred(fails_as_expected, const_cast<BarredRun*>(&run));
     }
-    chmod(dir.file("photos").c_str(), 0755);
+    if (status < 0)
+        GTEST_SKIP() << "cannot run unprivileged here";
+    EXPECT_EQ(status, 0);
+}
+
+TEST(MakeRunsBarred, AFolderNoArchiveCanBeWrittenInIsNamed) {
+    TempDir dir;
+    write_shared_folder(dir);
+    const BarredRun run{dir.path(), false,
+                        "tarnholm-make: " + dir.file("data.vsk") +
+                            ": cannot make a file in its folder (Permission denied)"};
+    const int status = run_barred(fails_as_expected, const_cast<BarredRun*>(&run));
+    if (status < 0)
+        GTEST_SKIP() << "cannot run unprivileged here";
+    EXPECT_EQ(status, 0);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -440,7 +472,7 @@ struct LimitedRun {
 
 int run_limited_make(void* context) {
     const auto* c = static_cast<const LimitedRun*>(context);
-    FILE* progress = std::fopen("/dev/null", "w");
+    FILE* progress = open_null_stream();
     FILE* messages = std::fopen(c->messages_file.c_str(), "w");
     if (!progress || !messages)
         return 3;

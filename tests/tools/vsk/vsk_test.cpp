@@ -1,61 +1,30 @@
 // The archive tool run as a program, as a user would run it.
+#include "platform/utf8_path.h"
 #include "tests/support/byte_fixtures.h"
 #include "tests/support/test_support.h"
 #include "tools/pak_writer/pak_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct VskRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+// Runs vsk with args in folder cwd; source_date_epoch, when given, is set for it.
+ProgramRun vsk(const TempDir& cwd, const std::vector<std::string>& args,
+               const char* source_date_epoch = nullptr) {
+    set_env("SOURCE_DATE_EPOCH", source_date_epoch);
+    ProgramRun run = run_program(VSK_PATH, args, cwd.path());
+    set_env("SOURCE_DATE_EPOCH", nullptr);
+    return run;
+}
 
 std::string text_of(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs vsk with args in folder cwd; source_date_epoch, when given, is set for it.
-VskRun vsk(const TempDir& cwd, const std::vector<std::string>& args,
-           const char* source_date_epoch = nullptr) {
-    const std::string out_path = cwd.file(".vsk-stdout");
-    const std::string err_path = cwd.file(".vsk-stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(cwd.path().c_str()) != 0)
-            _exit(127);
-        if (source_date_epoch)
-            setenv("SOURCE_DATE_EPOCH", source_date_epoch, 1);
-        else
-            unsetenv("SOURCE_DATE_EPOCH");
-        std::vector<char*> argv = {const_cast<char*>(VSK_PATH)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VSK_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    VskRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(read_file(out_path)),
-               text_of(read_file(err_path))};
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    return run;
 }
 
 int lines_in(const std::string& text) {
@@ -88,11 +57,11 @@ protected:
 };
 
 TEST_F(VskTest, HelpAndUsageErrors) {
-    const VskRun help = vsk(dir, {"--help"});
+    const ProgramRun help = vsk(dir, {"--help"});
     EXPECT_EQ(0, help.status);
     for (const char* command : {"list", "cat", "extract", "pack", "verify"}) {
         EXPECT_NE(std::string::npos, help.out.find(std::string("vsk ") + command)) << command;
-        const VskRun one = vsk(dir, {command, "--help"});
+        const ProgramRun one = vsk(dir, {command, "--help"});
         EXPECT_EQ(0, one.status) << command;
         EXPECT_EQ(0u, one.out.find(std::string("usage: vsk ") + command)) << command;
     }
@@ -112,7 +81,7 @@ TEST_F(VskTest, HelpAndUsageErrors) {
         {"verify"},
     };
     for (const auto& args : usage_errors) {
-        const VskRun run = vsk(dir, args);
+        const ProgramRun run = vsk(dir, args);
         EXPECT_EQ(2, run.status) << testing::PrintToString(args);
         EXPECT_NE("", run.err) << testing::PrintToString(args);
     }
@@ -127,7 +96,7 @@ TEST_F(VskTest, PackThenCatGivesBackEveryFileWithEachMethod) {
         {"zeros.bin", std::vector<uint8_t>(1500000, 0)},
         {"one.bin", {0x7f}},
     };
-    ASSERT_EQ(0, mkdir(dir.file("in").c_str(), 0755));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("in")));
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
         write_file(dir.file("in/" + name), bytes);
@@ -136,14 +105,14 @@ TEST_F(VskTest, PackThenCatGivesBackEveryFileWithEachMethod) {
     for (const char* method : {"stored", "lzw", "zlib", "best"}) {
         std::vector<std::string> args = {"pack", "-m", method, "-o", "out.vsk"};
         args.insert(args.end(), paths.begin(), paths.end());
-        const VskRun pack = vsk(dir, args);
+        const ProgramRun pack = vsk(dir, args);
         ASSERT_EQ(0, pack.status) << method << pack.err;
         for (const auto& [name, bytes] : files) {
-            const VskRun cat = vsk(dir, {"cat", "out.vsk", name});
+            const ProgramRun cat = vsk(dir, {"cat", "out.vsk", name});
             EXPECT_EQ(0, cat.status) << method << " " << name << cat.err;
             EXPECT_TRUE(cat.out == text_of(bytes)) << method << " " << name;
         }
-        const VskRun list = vsk(dir, {"list", "out.vsk"});
+        const ProgramRun list = vsk(dir, {"list", "out.vsk"});
         ASSERT_EQ(0, list.status);
         EXPECT_EQ(static_cast<int>(files.size()), lines_in(list.out));
         if (std::string(method) != "best") {
@@ -165,14 +134,14 @@ TEST_F(VskTest, ListShowsMethodSizesAndNameInTheArchivesOrder) {
     ASSERT_TRUE(archive.open_existing(dir.file(name).c_str()));
     const uint32_t zlib_size = archive.directory()->at(1)->packed_size;
 
-    const VskRun list = vsk(dir, {"list", name});
+    const ProgramRun list = vsk(dir, {"list", name});
     EXPECT_EQ(0, list.status);
     EXPECT_EQ("unreadable\t3\t3\tb.txt\n"
               "zlib\t" +
                   std::to_string(zlib_size) +
                   "\t5000\ta.txt\n"
                   "stored\t3\t3\tc.txt\n",
-              list.out);
+              unix_lines(list.out));
 }
 
 TEST_F(VskTest, ListOfAShortenedDirectoryShowsWhatIsThereAndSaysWhy) {
@@ -181,16 +150,16 @@ TEST_F(VskTest, ListOfAShortenedDirectoryShowsWhatIsThereAndSaysWhy) {
     std::vector<uint8_t> bytes = read_file(dir.file(name));
     bytes.resize(bytes.size() - 1); // b.txt no longer fits
     write_file(dir.file(name), bytes);
-    const VskRun list = vsk(dir, {"list", name});
+    const ProgramRun list = vsk(dir, {"list", name});
     EXPECT_EQ(0, list.status);
-    EXPECT_EQ("stored\t3\t3\ta.txt\n", list.out);
+    EXPECT_EQ("stored\t3\t3\ta.txt\n", unix_lines(list.out));
     EXPECT_EQ(1, lines_in(list.err));
     EXPECT_NE(std::string::npos, list.err.find("1 of 2")) << list.err;
 }
 
 TEST_F(VskTest, CatReportsAMissingOrUnreadableEntry) {
     const std::string name = make_archive({{"b.txt", "", bytes_of("bbb"), PackMethod::Stored}});
-    const VskRun missing = vsk(dir, {"cat", name, "B.txt"});
+    const ProgramRun missing = vsk(dir, {"cat", name, "B.txt"});
     EXPECT_EQ(1, missing.status);
     EXPECT_EQ("", missing.out);
     EXPECT_EQ(1, lines_in(missing.err));
@@ -200,7 +169,7 @@ TEST_F(VskTest, CatReportsAMissingOrUnreadableEntry) {
     std::vector<uint8_t> bytes = read_file(dir.file(name));
     bytes[64 + 4] = 200; // unpacked_size past the end of the file
     write_file(dir.file(name), bytes);
-    const VskRun unreadable = vsk(dir, {"cat", name, "b.txt"});
+    const ProgramRun unreadable = vsk(dir, {"cat", name, "b.txt"});
     EXPECT_EQ(1, unreadable.status);
     EXPECT_EQ("", unreadable.out);
     EXPECT_EQ(1, lines_in(unreadable.err));
@@ -221,7 +190,7 @@ TEST_F(VskTest, ArchivesThatCannotBeOpenedGiveOneLineWhy) {
                                                      {"cat", name, "x"},
                                                      {"verify", name},
                                                      {"extract", name, "out"}}) {
-            const VskRun run = vsk(dir, args);
+            const ProgramRun run = vsk(dir, args);
             EXPECT_NE(0, run.status) << args[0] << " " << name;
             EXPECT_EQ(1, lines_in(run.err)) << args[0] << " " << name << ": " << run.err;
             EXPECT_EQ(0u, run.err.find(std::string("vsk: ") + name + ": ")) << run.err;
@@ -241,7 +210,7 @@ TEST_F(VskTest, ExtractWritesEveryReadableEntryAndRefusesNamesThatLeaveTheFolder
         {"..", "", bytes_of("evil"), PackMethod::Stored},
         {"packed.txt", "", text_bytes(3000), PackMethod::Lzw},
     });
-    const VskRun run = vsk(dir, {"extract", name, "out"});
+    const ProgramRun run = vsk(dir, {"extract", name, "out"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(5, lines_in(run.err)) << run.err;
     for (const char* refused : {"../escape.txt", "/tmp/absolute.txt", "sub/dir.txt"})
@@ -253,17 +222,65 @@ TEST_F(VskTest, ExtractWritesEveryReadableEntryAndRefusesNamesThatLeaveTheFolder
     EXPECT_FALSE(file_exists(dir.file("out/sub")));
 }
 
+// Names that Windows reserves or changes are refused on every system, each with one line
+// that names the entry, and nothing is written for them; every other entry is still written,
+// and the run ends with status 1.
+TEST_F(VskTest, ExtractRefusesTheNamesWindowsReserves) {
+    const std::vector<std::string> refused = {
+        "CON",        "con",       "NUL.txt",
+        "aux.tar.gz", "Com1",      "LPT9.log",
+        "COM0",       "lpt0",      "com\xc2\xb9.txt",
+        "CONIN$",     "conout$.x", "nul .txt",
+        "PRN",        "trailing.", "trailing ",
+        "a:b",        "a<b",       "a>b",
+        "a\"b",       "a|b",       "a?b",
+        "a*b",        "tab\there", "line\nbreak",
+        "\x01x",
+    };
+    const std::vector<std::string> kept = {
+        "CONSOLE.txt",
+        "COM10",
+        "LPT",
+        "auxiliary.txt",
+        "nul_x",
+        ".hidden",
+        "a.b.c",
+        "Zo\xc3\xab \xce\xa0\xce\xac\xcf\x81\xcf\x84\xce\xb9 \xe7\xa5\xad\xe3\x82\x8a.txt",
+    };
+    std::vector<PakSourceEntry> entries;
+    for (const std::string& name : refused)
+        entries.push_back({name, "", bytes_of("refused"), PackMethod::Stored});
+    for (const std::string& name : kept)
+        entries.push_back({name, "", bytes_of(name), PackMethod::Zlib});
+    const std::string name = make_archive(entries);
+
+    const ProgramRun run = vsk(dir, {"extract", name, "out"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(static_cast<int>(refused.size()), lines_in(run.err)) << run.err;
+    for (std::string entry : refused) {
+        for (char& c : entry)
+            c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        EXPECT_NE(std::string::npos, run.err.find("entry '" + entry + "' refused")) << entry;
+    }
+    std::set<std::string> written;
+    for (const auto& file : std::filesystem::directory_iterator(utf8_path(dir.file("out"))))
+        written.insert(utf8_name(file.path().filename()));
+    EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), written);
+    for (const std::string& entry : kept)
+        EXPECT_EQ(bytes_of(entry), read_file(dir.file("out/" + entry))) << entry;
+}
+
 TEST_F(VskTest, ExtractKeepsExistingFilesUnlessForced) {
     const std::string name = make_archive({{"a.txt", "", bytes_of("new"), PackMethod::Zlib},
                                            {"b.txt", "", bytes_of("bee"), PackMethod::Stored}});
     write_file(dir.file("a.txt"), std::string("old"));
-    const VskRun kept = vsk(dir, {"extract", name});
+    const ProgramRun kept = vsk(dir, {"extract", name});
     EXPECT_EQ(1, kept.status);
     EXPECT_NE(std::string::npos, kept.err.find("--force")) << kept.err;
     EXPECT_EQ(bytes_of("old"), read_file(dir.file("a.txt")));
     EXPECT_EQ(bytes_of("bee"), read_file(dir.file("b.txt")));
 
-    const VskRun forced = vsk(dir, {"extract", "--force", name, "."});
+    const ProgramRun forced = vsk(dir, {"extract", "--force", name, "."});
     EXPECT_EQ(0, forced.status) << forced.err;
     EXPECT_EQ(bytes_of("new"), read_file(dir.file("a.txt")));
 }
@@ -275,7 +292,7 @@ TEST_F(VskTest, VerifyPassesAGoodArchiveAndNamesEachProblem) {
         {"z.txt", "", text_bytes(4000), PackMethod::Zlib},
     };
     const std::string name = make_archive(entries);
-    const VskRun good = vsk(dir, {"verify", name});
+    const ProgramRun good = vsk(dir, {"verify", name});
     EXPECT_EQ(0, good.status) << good.err;
     EXPECT_EQ("", good.err);
 
@@ -319,7 +336,7 @@ TEST_F(VskTest, VerifyPassesAGoodArchiveAndNamesEachProblem) {
     }
     for (const Damage& d : damages) {
         write_file(dir.file("bad.vsk"), d.bytes);
-        const VskRun run = vsk(dir, {"verify", "bad.vsk"});
+        const ProgramRun run = vsk(dir, {"verify", "bad.vsk"});
         EXPECT_EQ(1, run.status) << d.what;
         EXPECT_GE(lines_in(run.err), 2) << d.what << ": " << run.err;
         EXPECT_NE(std::string::npos, run.err.find("bad.vsk")) << d.what;
@@ -339,44 +356,57 @@ TEST_F(VskTest, PackIsReproducibleWithSourceDateEpoch) {
     EXPECT_EQ(july_4th_2001, std::vector<uint8_t>(one.begin() + 12, one.begin() + 16));
     EXPECT_EQ(july_4th_2001, std::vector<uint8_t>(one.begin() + 64 + 16, one.begin() + 64 + 20));
 
-    const VskRun bad = vsk(dir, {"pack", "-o", "three.vsk", "a.txt"}, "yesterday");
+    const ProgramRun bad = vsk(dir, {"pack", "-o", "three.vsk", "a.txt"}, "yesterday");
     EXPECT_EQ(1, bad.status);
     EXPECT_FALSE(file_exists(dir.file("three.vsk")));
 }
 
 TEST_F(VskTest, PackRefusesMissingFilesAndRepeatedNames) {
     write_file(dir.file("a.txt"), std::string("a"));
-    ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
     write_file(dir.file("sub/a.txt"), std::string("other a"));
-    const VskRun repeated = vsk(dir, {"pack", "-o", "out.vsk", "a.txt", "sub/a.txt"});
+    const ProgramRun repeated = vsk(dir, {"pack", "-o", "out.vsk", "a.txt", "sub/a.txt"});
     EXPECT_EQ(1, repeated.status);
     EXPECT_NE(std::string::npos, repeated.err.find("a.txt"));
-    const VskRun missing = vsk(dir, {"pack", "-o", "out.vsk", "a.txt", "nothere.txt"});
+    const ProgramRun missing = vsk(dir, {"pack", "-o", "out.vsk", "a.txt", "nothere.txt"});
     EXPECT_EQ(1, missing.status);
     EXPECT_NE(std::string::npos, missing.err.find("nothere.txt"));
     EXPECT_FALSE(file_exists(dir.file("out.vsk")));
 }
 
-// The writer tarnholm-make shares: a link is written through, the mode is kept, and a target
-// that cannot be written is refused before the files are read.
-TEST_F(VskTest, PackWritesThroughALinkKeepsTheModeAndRefusesAFolderFirst) {
+// A backslash separates folders in a file's name as a slash does: the entry is named by what
+// follows the last one, as on every system. (On Windows the file is a.txt in the folder sub;
+// elsewhere it is the file whose name holds the backslash.)
+TEST_F(VskTest, PackNamesAnEntryByWhatFollowsTheLastSeparatorOfEitherKind) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
+    write_file(dir.file("sub\\a.txt"), std::string("back"));
+    write_file(dir.file("sub/b.txt"), std::string("slash"));
+    ASSERT_EQ(0, vsk(dir, {"pack", "-o", "out.vsk", "sub\\a.txt", "sub/b.txt"}).status);
+    const ProgramRun list = vsk(dir, {"list", "out.vsk"});
+    EXPECT_EQ("stored\t4\t4\ta.txt\nstored\t5\t5\tb.txt\n", unix_lines(list.out));
+}
+
+// The writer tarnholm-make shares: a link is written through and the file's mode is kept.
+TEST_F(VskTest, PackWritesThroughALinkAndKeepsTheMode) {
+    namespace fs = std::filesystem;
     write_file(dir.file("a.txt"), std::string("a"));
     write_file(dir.file("real.vsk"), std::string("old"));
-    chmod(dir.file("real.vsk").c_str(), 0600);
-    ASSERT_EQ(0, symlink("real.vsk", dir.file("link.vsk").c_str()));
-    const VskRun linked = vsk(dir, {"pack", "-o", "link.vsk", "a.txt"});
+    fs::permissions(dir.file("real.vsk"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.vsk", dir.file("link.vsk"));
+    const ProgramRun linked = vsk(dir, {"pack", "-o", "link.vsk", "a.txt"});
     EXPECT_EQ(0, linked.status) << linked.err;
-    struct stat info {};
-    ASSERT_EQ(0, lstat(dir.file("link.vsk").c_str(), &info));
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    ASSERT_EQ(0, stat(dir.file("real.vsk").c_str(), &info));
-    EXPECT_EQ(0600u, info.st_mode & 07777);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.vsk")));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(dir.file("real.vsk")).permissions());
     EXPECT_EQ(text_of(read_file(dir.file("real.vsk"))).substr(0, 8), "[VESSKO]");
+}
 
-    ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
-    const VskRun folder = vsk(dir, {"pack", "-o", "sub", "nothere.txt"});
+// A target that cannot be written is refused before the files are read.
+TEST_F(VskTest, PackRefusesAFolderAsItsArchiveFirst) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
+    const ProgramRun folder = vsk(dir, {"pack", "-o", "sub", "nothere.txt"});
     EXPECT_EQ(1, folder.status);
-    EXPECT_EQ("vsk: sub: cannot replace a folder (Is a directory)\n", folder.err);
+    EXPECT_EQ("vsk: sub: cannot replace a folder (Is a directory)\n", unix_lines(folder.err));
 }
 
 TEST_F(VskTest, ReadingCommandsLeaveTheArchiveAsItWas) {
