@@ -2,6 +2,7 @@
 // their high halves, results packed back with unsigned saturation. SSE2 is part of every
 // x86-64 processor, so this is the version used where AVX2 is missing.
 #include "render/blend.h"
+#include "render/blend_steps.h"
 
 #if defined(__SSE2__)
 
@@ -52,31 +53,34 @@ inline __m128i blend4_intensity(__m128i source, __m128i destination, __m128i str
     return _mm_packus_epi16(low, high);
 }
 
-inline __m128i load4(const uint32_t* pixels) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-}
-inline void store4(uint32_t* pixels, __m128i value) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), value);
-}
-
-// The last 1-3 pixels of a row, touching nothing past them.
-inline __m128i load_tail(const uint32_t* pixels, int count) {
-    if (count == 1)
-        return _mm_cvtsi32_si128(static_cast<int>(pixels[0]));
-    const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
-    if (count == 2)
-        return pair;
-    return _mm_unpacklo_epi64(pair, _mm_cvtsi32_si128(static_cast<int>(pixels[2])));
-}
-inline void store_tail(uint32_t* pixels, int count, __m128i value) {
-    if (count == 1) {
-        pixels[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(value));
-        return;
+// Loads and stores of four pixels, and of the last 1-3 of a row.
+struct Sse2Lanes {
+    static __m128i load4(const uint32_t* pixels) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), value);
-    if (count == 3)
-        pixels[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(value, 8)));
-}
+    static void store4(uint32_t* pixels, __m128i value) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), value);
+    }
+
+    // The last 1-3 pixels of a row, touching nothing past them.
+    static __m128i load_tail(const uint32_t* pixels, int count) {
+        if (count == 1)
+            return _mm_cvtsi32_si128(static_cast<int>(pixels[0]));
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels));
+        if (count == 2)
+            return pair;
+        return _mm_unpacklo_epi64(pair, _mm_cvtsi32_si128(static_cast<int>(pixels[2])));
+    }
+    static void store_tail(uint32_t* pixels, int count, __m128i value) {
+        if (count == 1) {
+            pixels[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(value));
+            return;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), value);
+        if (count == 3)
+            pixels[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(value, 8)));
+    }
+};
 
 // h(k) in every 16-bit lane, from k repeated in the four bytes of k4.
 inline __m128i strength_lanes(uint32_t k4) {
@@ -86,29 +90,16 @@ inline __m128i strength_lanes(uint32_t k4) {
 } // namespace
 
 void blend_row_sse2(uint32_t* destination, const uint32_t* source, int count) {
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(destination + i, blend4(load4(source + i), load4(destination + i)));
-    if (i < count) {
-        const int rest = count - i;
-        store_tail(destination + i, rest,
-                   blend4(load_tail(source + i, rest), load_tail(destination + i, rest)));
-    }
+    blend_row_by_fours<Sse2Lanes>(destination, source, count,
+                                  [](__m128i s, __m128i d) { return blend4(s, d); });
 }
 
 void blend_row_intensity_sse2(uint32_t* destination, const uint32_t* source, int count,
                               uint32_t k4) {
     const __m128i strength = strength_lanes(k4);
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(destination + i,
-               blend4_intensity(load4(source + i), load4(destination + i), strength));
-    if (i < count) {
-        const int rest = count - i;
-        store_tail(destination + i, rest,
-                   blend4_intensity(load_tail(source + i, rest), load_tail(destination + i, rest),
-                                    strength));
-    }
+    blend_row_by_fours<Sse2Lanes>(destination, source, count, [strength](__m128i s, __m128i d) {
+        return blend4_intensity(s, d, strength);
+    });
 }
 
 #else

@@ -8,6 +8,7 @@
 // even and odd lanes' results are packed to bytes and put back in pixel order by one shuffle.
 // Byte shuffles are swizzles with constant indices, which engines compile to one pshufb.
 #include "render/blend.h"
+#include "render/blend_steps.h"
 
 #if defined(__wasm_simd128__)
 
@@ -93,31 +94,30 @@ inline v128_t blend4_intensity(v128_t source, v128_t destination, v128_t strengt
     return pack_results(even01, odd01, even23, odd23);
 }
 
-inline v128_t load4(const uint32_t* pixels) {
-    return wasm_v128_load(pixels);
-}
-inline void store4(uint32_t* pixels, v128_t value) {
-    wasm_v128_store(pixels, value);
-}
+// Loads and stores of four pixels, and of the last 1-3 of a row.
+struct WasmLanes {
+    static v128_t load4(const uint32_t* pixels) { return wasm_v128_load(pixels); }
+    static void store4(uint32_t* pixels, v128_t value) { wasm_v128_store(pixels, value); }
 
-// The last 1-3 pixels of a row, touching nothing past them.
-inline v128_t load_tail(const uint32_t* pixels, int count) {
-    if (count == 1)
-        return wasm_v128_load32_zero(pixels);
-    const v128_t pair = wasm_v128_load64_zero(pixels);
-    if (count == 2)
-        return pair;
-    return wasm_v128_load32_lane(pixels + 2, pair, 2);
-}
-inline void store_tail(uint32_t* pixels, int count, v128_t value) {
-    if (count == 1) {
-        wasm_v128_store32_lane(pixels, value, 0);
-        return;
+    // The last 1-3 pixels of a row, touching nothing past them.
+    static v128_t load_tail(const uint32_t* pixels, int count) {
+        if (count == 1)
+            return wasm_v128_load32_zero(pixels);
+        const v128_t pair = wasm_v128_load64_zero(pixels);
+        if (count == 2)
+            return pair;
+        return wasm_v128_load32_lane(pixels + 2, pair, 2);
     }
-    wasm_v128_store64_lane(pixels, value, 0);
-    if (count == 3)
-        wasm_v128_store32_lane(pixels + 2, value, 2);
-}
+    static void store_tail(uint32_t* pixels, int count, v128_t value) {
+        if (count == 1) {
+            wasm_v128_store32_lane(pixels, value, 0);
+            return;
+        }
+        wasm_v128_store64_lane(pixels, value, 0);
+        if (count == 3)
+            wasm_v128_store32_lane(pixels + 2, value, 2);
+    }
+};
 
 // h(k) in the low half of every 32-bit lane, from k repeated in the four bytes of k4.
 inline v128_t strength_factors(uint32_t k4) {
@@ -132,29 +132,16 @@ bool blend_has_wasm_simd() {
 }
 
 void blend_row_wasm(uint32_t* destination, const uint32_t* source, int count) {
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(destination + i, blend4(load4(source + i), load4(destination + i)));
-    if (i < count) {
-        const int rest = count - i;
-        store_tail(destination + i, rest,
-                   blend4(load_tail(source + i, rest), load_tail(destination + i, rest)));
-    }
+    blend_row_by_fours<WasmLanes>(destination, source, count,
+                                  [](v128_t s, v128_t d) { return blend4(s, d); });
 }
 
 void blend_row_intensity_wasm(uint32_t* destination, const uint32_t* source, int count,
                               uint32_t k4) {
     const v128_t strength = strength_factors(k4);
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(destination + i,
-               blend4_intensity(load4(source + i), load4(destination + i), strength));
-    if (i < count) {
-        const int rest = count - i;
-        store_tail(destination + i, rest,
-                   blend4_intensity(load_tail(source + i, rest), load_tail(destination + i, rest),
-                                    strength));
-    }
+    blend_row_by_fours<WasmLanes>(destination, source, count, [strength](v128_t s, v128_t d) {
+        return blend4_intensity(s, d, strength);
+    });
 }
 
 #else

@@ -94,6 +94,18 @@ bool expect_open_archive(const char* path) {
     return true;
 }
 
+bool expect_read_samples(const char* path, std::vector<int16_t>* samples) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    int16_t chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, sizeof(int16_t), 4096, file)) > 0)
+        samples->insert(samples->end(), chunk, chunk + got);
+    std::fclose(file);
+    return true;
+}
+
 int expect_icon_command(int argc, char** argv) {
     if (argc != 3)
         return EXPECT_USAGE;

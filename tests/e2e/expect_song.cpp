@@ -58,19 +58,6 @@ bool matches_at(const std::vector<int16_t>& recording, size_t at,
     return true;
 }
 
-// The whole recording as samples; false when the file cannot be read.
-bool read_recording(const char* path, std::vector<int16_t>* recording) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    int16_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, sizeof(int16_t), 4096, file)) > 0)
-        recording->insert(recording->end(), chunk, chunk + got);
-    std::fclose(file);
-    return true;
-}
-
 // Whether samples first to at (exclusive) are silent; otherwise says where sound comes first.
 bool quiet_up_to(const std::vector<int16_t>& recording, size_t first, size_t at, int number) {
     const auto begin = recording.begin() + static_cast<long>(first);
@@ -102,7 +89,7 @@ int expect_song_command(int argc, char** argv) {
         return EXPECT_ERROR;
     }
     std::vector<int16_t> recording;
-    if (!read_recording(recording_path, &recording)) {
+    if (!expect_read_samples(recording_path, &recording)) {
         std::fprintf(stderr, "e2e_expect: cannot read %s\n", recording_path);
         return EXPECT_ERROR;
     }

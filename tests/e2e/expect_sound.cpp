@@ -45,18 +45,6 @@ std::vector<int16_t> rendering(int number, size_t frames) {
     return samples;
 }
 
-bool read_samples(const char* path, std::vector<int16_t>* samples) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    int16_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, sizeof(int16_t), 4096, file)) > 0)
-        samples->insert(samples->end(), chunk, chunk + got);
-    std::fclose(file);
-    return true;
-}
-
 } // namespace
 
 int expect_sound_command(int argc, char** argv) {
@@ -69,7 +57,7 @@ int expect_sound_command(int argc, char** argv) {
         !expect_open_archive(argv[2]))
         return EXPECT_USAGE;
     std::vector<int16_t> track;
-    if (!read_samples(argv[3], &track)) {
+    if (!expect_read_samples(argv[3], &track)) {
         std::fprintf(stderr, "e2e_expect: cannot read %s\n", argv[3]);
         return EXPECT_ERROR;
     }
