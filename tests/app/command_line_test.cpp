@@ -168,6 +168,12 @@ protected:
         for (const auto& [path, mode] : c.barred)
             barred.push_back(std::make_unique<Barred>((root / path).string(), mode));
         const bool as_barred = !barred.empty();
+        // The unprivileged user must reach the case's folder through the test's own temporary
+        // folder (made for this user alone), or every barred case would be refused there and
+        // not by the mode it sets.
+        if (as_barred)
+            fs::permissions(dir.path(),
+                            fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         std::vector<std::string> args;
         for (const std::string& arg : c.args)
             args.push_back(with_root(arg, root));
@@ -376,20 +382,19 @@ TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
 }
 
 // Where the capture may not write its video or read its key list, it refuses before anything
-// is shown. The cases open the temporary folder's way for the unprivileged user (".." of the
-// case's folder), so that the mode of the path itself is what refuses.
+// is shown.
 TEST_F(CommandLineTest, CaptureFilesThatCannotBeWrittenOrReadAreRefused) {
     // clang-format off
     const Case cases[] = {
         {"a video into a folder nobody may write", {"--capture", "../prefix/bin/a.mp4"}, {}, 2,
          "", "/prefix/bin': cannot be written", nullptr, {}, true,
-         {{"..", 0711}, {"prefix/bin", 0555}}},
+         {{"prefix/bin", 0555}}},
         {"a video file nobody may write", {"--capture", "../folder/data.mkv", "../party/party.vsk"},
          {FOLDER, PARTY, {"folder", "data.mkv"}}, 2, "", "/folder/data.mkv': cannot be written",
-         nullptr, {}, true, {{"..", 0711}, {"folder", 0777}, {"folder/data.mkv", 0444}}},
+         nullptr, {}, true, {{"folder", 0777}, {"folder/data.mkv", 0444}}},
         {"a key list nobody may read", {"--capture", "a.mp4", "--keys", "../party/party.vsk"},
          {PARTY}, 2, "", "/party/party.vsk': cannot be read", nullptr, {}, true,
-         {{"..", 0711}, {"party/party.vsk", 0200}}},
+         {{"party/party.vsk", 0200}}},
     };
     // clang-format on
     int number = 0;
