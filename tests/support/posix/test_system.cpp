@@ -123,9 +123,9 @@ int run_barred(int (*fn)(void*), void* context) {
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd) {
-    const std::string captures = make_temp_folder();
-    const std::string out_path = captures + "/stdout";
-    const std::string err_path = captures + "/stderr";
+    const TempDir captures;
+    const std::string out_path = captures.file("stdout");
+    const std::string err_path = captures.file("stderr");
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -147,9 +147,6 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         status = -1;
     const std::vector<uint8_t> out = read_file(out_path);
     const std::vector<uint8_t> err = read_file(err_path);
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    rmdir(captures.c_str());
     return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
 }
