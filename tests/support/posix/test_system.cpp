@@ -87,17 +87,17 @@ std::vector<std::string> OpenWatch::names() {
     }
 }
 
-int run_barred(int (*fn)(void*), void* context) {
-    passwd* nobody = getpwnam("nobody");
-    if (!nobody)
-        return -1;
+namespace {
+
+// Runs fn in a child process once prepare, run in the child, has succeeded; fn's result, or
+// -1 when the child cannot be made or prepared, or does not end by itself.
+template <typename Prepare> int run_in_child(Prepare prepare, int (*fn)(void*), void* context) {
     std::fflush(nullptr);
-    pid_t pid = fork();
+    const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-                              setuid(nobody->pw_uid) != 0))
+        if (!prepare())
             _exit(125);
         _exit(fn(context));
     }
@@ -108,11 +108,24 @@ int run_barred(int (*fn)(void*), void* context) {
     return WEXITSTATUS(status);
 }
 
+} // namespace
+
+int run_barred(int (*fn)(void*), void* context) {
+    passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        return -1;
+    const auto drop_privileges = [nobody] {
+        return getuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+                                 setuid(nobody->pw_uid) == 0);
+    };
+    return run_in_child(drop_privileges, fn, context);
+}
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd) {
-    const std::string captures = make_temp_folder();
-    const std::string out_path = captures + "/stdout";
-    const std::string err_path = captures + "/stderr";
+    const TempDir captures;
+    const std::string out_path = captures.file("stdout");
+    const std::string err_path = captures.file("stderr");
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -134,30 +147,17 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         status = -1;
     const std::vector<uint8_t> out = read_file(out_path);
     const std::vector<uint8_t> err = read_file(err_path);
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    rmdir(captures.c_str());
     return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
 }
 
 int run_limited(ChildLimit limit, uint64_t bytes, int (*fn)(void*), void* context) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
+    const auto set_limit = [limit, bytes] {
         const rlimit bound{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
         // A write past the file size limit fails with EFBIG instead of ending the process.
         if (limit == ChildLimit::FileSize)
             std::signal(SIGXFSZ, SIG_IGN);
-        if (setrlimit(limit == ChildLimit::FileSize ? RLIMIT_FSIZE : RLIMIT_DATA, &bound) != 0)
-            _exit(125);
-        _exit(fn(context));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 125)
-        return -1;
-    return WEXITSTATUS(status);
+        return setrlimit(limit == ChildLimit::FileSize ? RLIMIT_FSIZE : RLIMIT_DATA, &bound) == 0;
+    };
+    return run_in_child(set_limit, fn, context);
 }

@@ -121,9 +121,9 @@ int run_barred(int (*fn)(void*), void* context) {
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd) {
-    const std::string captures = make_temp_folder();
-    const std::string out_path = captures + "\\stdout";
-    const std::string err_path = captures + "\\stderr";
+    const TempDir captures;
+    const std::string out_path = captures.file("stdout");
+    const std::string err_path = captures.file("stderr");
     std::wstring path = wide(program);
     for (wchar_t& c : path)
         if (c == L'/')
@@ -155,12 +155,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle(handle);
-    ProgramRun run{static_cast<int>(status), text_of(read_file(out_path)),
-                   text_of(read_file(err_path))};
-    DeleteFileW(wide(out_path).c_str());
-    DeleteFileW(wide(err_path).c_str());
-    RemoveDirectoryW(wide(captures).c_str());
-    return run;
+    return {static_cast<int>(status), text_of(read_file(out_path)), text_of(read_file(err_path))};
 }
 
 int run_limited(ChildLimit, uint64_t, int (*)(void*), void*) {
