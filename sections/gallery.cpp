@@ -70,13 +70,8 @@ int gallery_step(int index, bool backward) {
 }
 
 ScreenRect gallery_destination(int w, int h) {
-    constexpr int middle_x = CONTENT_WIDTH / 2;
-    constexpr int middle_y = CONTENT_HEIGHT / 2;
-    if (w == CONTENT_WIDTH)
-        return ScreenRect(0, middle_y - h / 2, CONTENT_WIDTH, middle_y + h / 2);
-    if (h == CONTENT_HEIGHT)
-        return ScreenRect(middle_x - w / 2, 0, middle_x + w / 2, CONTENT_HEIGHT);
-    return ScreenRect(0, 0, CONTENT_WIDTH, CONTENT_HEIGHT);
+    const ContentBox box = gallery_place(w, h);
+    return ScreenRect(box.left, box.top, box.right, box.bottom);
 }
 
 static bool gallery_is_queued(int index) {

@@ -50,12 +50,6 @@ std::vector<uint8_t> flare_targa(int index) {
     return tga_encode(size, size, 32, pixels.data());
 }
 
-std::string numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // The name without its folder and last extension.
 std::string stem(const std::string& name) {
     const size_t slash = name.rfind('/');
@@ -205,7 +199,7 @@ private:
         for (size_t i = 0; i < names.size(); ++i) {
             if (!failures[i].empty())
                 return fail(failures[i]);
-            photos_.push_back(entry(numbered(GALLERY_NAME_FORMAT, static_cast<int>(i) + 1),
+            photos_.push_back(entry(entry_name(GALLERY_NAME_FORMAT, static_cast<int>(i) + 1),
                                     std::move(jpegs[i]), PackMethod::Stored));
         }
         photo_names_ = names;
@@ -363,7 +357,7 @@ private:
             } else {
                 page = n == written + 1 ? pages_closing(n) : pages_blank(n);
             }
-            pages_.push_back(entry(numbered(REPORT_PAGE_NAME_FORMAT, n),
+            pages_.push_back(entry(entry_name(REPORT_PAGE_NAME_FORMAT, n),
                                    targa(page, 0, CONTENT_TOP), PackMethod::Lzw));
         }
         std::string count =
@@ -488,7 +482,7 @@ std::string sheet_summary(const std::vector<PakSourceEntry>& entries) {
     int photos = 0;
     for (int n = 1; n <= GALLERY_SIZE; ++n)
         photos += std::any_of(entries.begin(), entries.end(), [&](const PakSourceEntry& e) {
-            return e.name == numbered(GALLERY_NAME_FORMAT, n);
+            return e.name == entry_name(GALLERY_NAME_FORMAT, n);
         });
     return std::to_string(REPORT_PAGE_COUNT) + " pages, credits, music, " +
            std::to_string(GALLERY_SIZE) + " gallery places (" + std::to_string(photos) +

@@ -45,12 +45,6 @@ const PakSourceEntry* find_entry(const std::vector<PakSourceEntry>& entries,
     return nullptr;
 }
 
-std::string numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // The entry decoded as the viewer decodes it; null when it is missing or undecodable.
 std::unique_ptr<RawImage> decode_entry(const std::vector<PakSourceEntry>& entries,
                                        const std::string& name) {
@@ -94,11 +88,12 @@ std::vector<uint32_t> band_of(const RawImage& background) {
 // The photograph drawn on the band where the viewer draws it, nearest pixel when stretched,
 // and cut at the band's edges (a kept photograph may be larger).
 void place_photo(std::vector<uint32_t>& band, const RawImage& photo) {
-    const SheetCell r = sheet_photo_rect(photo.width, photo.height);
-    for (int y = std::max(0, r.y); y < std::min(CONTENT_HEIGHT, r.y + r.height); ++y)
-        for (int x = std::max(0, r.x); x < std::min(CONTENT_WIDTH, r.x + r.width); ++x) {
-            const int64_t sx = int64_t{x - r.x} * photo.width / r.width;
-            const int64_t sy = int64_t{y - r.y} * photo.height / r.height;
+    const ContentBox place = gallery_place(photo.width, photo.height);
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    for (int y = std::max(0, place.top); y < std::min(CONTENT_HEIGHT, place.bottom); ++y)
+        for (int x = std::max(0, place.left); x < std::min(CONTENT_WIDTH, place.right); ++x) {
+            const int64_t sx = int64_t{x - place.left} * photo.width / width;
+            const int64_t sy = int64_t{y - place.top} * photo.height / height;
             band[static_cast<size_t>(y) * CONTENT_WIDTH + x] =
                 photo.pixels[static_cast<size_t>(sy) * photo.width + static_cast<size_t>(sx)];
         }
@@ -132,7 +127,7 @@ void draw_heads(Picture& sheet) {
 bool draw_pages(Picture& sheet, const std::vector<PakSourceEntry>& entries,
                 const SheetLabels& labels, std::string* error) {
     for (int i = 0; i < SHEET_PAGE_COUNT; ++i) {
-        const std::string name = i < REPORT_PAGE_COUNT    ? numbered(REPORT_PAGE_NAME_FORMAT, i + 1)
+        const std::string name = i < REPORT_PAGE_COUNT ? entry_name(REPORT_PAGE_NAME_FORMAT, i + 1)
                                  : i == REPORT_PAGE_COUNT ? CREDITS_IMAGE
                                                           : MUSIC_IMAGE;
         const std::unique_ptr<RawImage> page = decode_entry(entries, name);
@@ -156,7 +151,7 @@ bool draw_places(Picture& sheet, const std::vector<PakSourceEntry>& entries,
         return false;
     }
     for (int i = 0; i < GALLERY_SIZE; ++i) {
-        const std::string name = numbered(GALLERY_NAME_FORMAT, i + 1);
+        const std::string name = entry_name(GALLERY_NAME_FORMAT, i + 1);
         const SheetCell cell = sheet_place_cell(i);
         std::vector<uint32_t> band = band_of(*background);
         const bool empty = !find_entry(entries, name);
@@ -183,6 +178,12 @@ bool draw_places(Picture& sheet, const std::vector<PakSourceEntry>& entries,
 
 } // namespace
 
+std::string entry_name(const char* format, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
 int sheet_width() {
     return 2 * MARGIN + PAGE_COLUMNS * PAGE_W + (PAGE_COLUMNS - 1) * PAGE_GAP;
 }
@@ -199,14 +200,6 @@ SheetCell sheet_page_cell(int index) {
 SheetCell sheet_place_cell(int index) {
     return {MARGIN + index % PLACE_COLUMNS * (PLACE_W + PLACE_GAP),
             PLACES_TOP + index / PLACE_COLUMNS * PLACE_STEP, PLACE_W, PLACE_H};
-}
-
-SheetCell sheet_photo_rect(int width, int height) {
-    if (width == CONTENT_WIDTH)
-        return {0, CONTENT_HEIGHT / 2 - height / 2, CONTENT_WIDTH, height / 2 * 2};
-    if (height == CONTENT_HEIGHT)
-        return {CONTENT_WIDTH / 2 - width / 2, 0, width / 2 * 2, CONTENT_HEIGHT};
-    return {0, 0, CONTENT_WIDTH, CONTENT_HEIGHT};
 }
 
 bool sheet_make(const std::vector<PakSourceEntry>& entries, const SheetLabels& labels,

@@ -22,15 +22,16 @@ constexpr int SHEET_PAGE_COUNT = REPORT_PAGE_COUNT + 2; // the pages, the credit
 struct SheetCell {
     int x = 0, y = 0, width = 0, height = 0;
 };
+// The entry name a numbered format gives: ("page%02d.tga", 3) is "page03.tga". The builder
+// names the entries so, and the sheet finds them so.
+std::string entry_name(const char* format, int n);
+
 int sheet_width();
 int sheet_height();
 // Thumbnail index: 0-10 the pages, 11 the credits, 12 the music page.
 SheetCell sheet_page_cell(int index);
 // Gallery place index, 0-37.
 SheetCell sheet_place_cell(int index);
-// Where the viewer shows a picture of width x height on the 800 x 450 content band: centred
-// when it is 800 wide or 450 high, else stretched over the whole band.
-SheetCell sheet_photo_rect(int width, int height);
 
 struct SheetLabels {
     std::vector<std::string> pages;  // SHEET_PAGE_COUNT labels

@@ -359,20 +359,6 @@ TEST_F(MadeReport, TheContactSheetShowsEveryPageAndPlaceScaledDown) {
     const std::vector<uint32_t> empty_place = cell_of(rgb, w, sheet_place_cell(PHOTO_COUNT));
     EXPECT_LT(empty_place[0] >> 16 & 0xff, (band_place[0] >> 16 & 0xff) / 2 + 2);
     stbi_image_free(rgb);
-    // The viewer's own rule for where a picture goes.
-    for (const auto& [pw, ph] : {std::pair{800, 450},
-                                 {800, 200},
-                                 {300, 450},
-                                 {800, 600},
-                                 {640, 480},
-                                 {338, 450},
-                                 {100, 100}}) {
-        const ScreenRect r = gallery_destination(pw, ph);
-        const SheetCell c = sheet_photo_rect(pw, ph);
-        EXPECT_EQ(std::vector<int>({c.x, c.y, c.x + c.width, c.y + c.height}),
-                  std::vector<int>({r.left, r.top, r.right, r.bottom}))
-            << pw << " x " << ph;
-    }
 }
 
 // The viewer on the made archive, headless, walked through every page and photograph.
