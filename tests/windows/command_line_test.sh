@@ -15,7 +15,7 @@
 # Nothing is created in the folders it starts in or reads from.
 # Usage: command_line_test.sh <build> <zip> <Linux vsk> <e2e_expect> <version> <screenshots>
 set -uo pipefail
-. "$(dirname "$0")/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 usage="usage: command_line_test.sh <build> <zip> <Linux vsk> <e2e_expect> <version> <screenshots>"
 build=${1:?$usage}
@@ -24,13 +24,8 @@ vsk=${3:?$usage}
 expect=${4:?$usage}
 version=${5:?$usage}
 shots=${6:?$usage}
-run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run
 
-e2e_require Xvfb evilwm xdotool xprop import convert wine unzip
-e2e_init
-"$(dirname "$run")/lib/wine-session" start "$build" || e2e_fail "no Wine session"
-DISPLAY=:$(head -n1 "$build/wine/display")
-export DISPLAY
+wine_test_init "$build" Xvfb evilwm xdotool xprop import convert unzip
 
 # Drive D: of the Wine prefix is a folder of this test, gone again at the end.
 drive_d="$build/wine/prefix/dosdevices/d:"
@@ -40,8 +35,7 @@ trap 'rm -f "$drive_d"; e2e_cleanup' EXIT
 
 # The zip unpacked into a folder named in the three scripts.
 app="$E2E_WORK/Zoë Fête/Πάρτι 祭り"
-mkdir -p "$app"
-unzip -q "$zip" -d "$app" || e2e_fail "cannot unpack $zip"
+wine_unzip "$zip" "$app"
 start="$E2E_WORK/start"
 mkdir "$start"
 
@@ -66,7 +60,7 @@ close_boxes() {
 # Runs tarnholm.exe in the start folder with its streams in out.txt and err.txt (line ends as
 # on Linux); the status goes to STATUS. A run that waits on a message box fails.
 run_with_streams() {
-    (cd "$start" && exec "$run" "$build" "$app/tarnholm.exe" "$@") >"$E2E_WORK/out.raw" \
+    (cd "$start" && exec "$WINE_RUN" "$build" "$app/tarnholm.exe" "$@") >"$E2E_WORK/out.raw" \
         2>"$E2E_WORK/err.raw" &
     E2E_APP_PID=$!
     E2E_PIDS+=("$E2E_APP_PID")
@@ -112,7 +106,7 @@ expect_streams 2 "" "tarnholm: 'D:\\Fête\\Ωμέγα\\無.vsk': no such file or
 expect_box() {
     local want_status=$1 box
     shift
-    e2e_start_app_in "$start" "$run" "$build" start /wait /unix "$app/tarnholm.exe" "$@"
+    e2e_start_app_in "$start" "$WINE_RUN" "$build" start /wait /unix "$app/tarnholm.exe" "$@"
     box=$(e2e_wait_window --name "$TITLE") || e2e_fail "tarnholm.exe $* from Explorer: no message box"
     e2e_screenshot "$shots/windows-box-${1#--}.png" "$box"
     e2e_key "$box" Return
@@ -130,13 +124,13 @@ report_dir='D:\Fête 2024\Πάρτι'
 report_unix="$E2E_WORK/d/Fête 2024/Πάρτι"
 entries_unix="$E2E_WORK/d/Fête 2024/entries"
 mkdir -p "$report_unix/data"
-"$run" "$build" "$app/vsk.exe" extract "$app/data.vsk" 'D:\Fête 2024\entries' ||
+"$WINE_RUN" "$build" "$app/vsk.exe" extract "$app/data.vsk" 'D:\Fête 2024\entries' ||
     e2e_fail "vsk.exe cannot extract into D:"
 mapfile -t names < <(cd "$entries_unix" && ls | grep -vx page01.tga)
 [ ${#names[@]} -gt 10 ] || e2e_fail "only ${#names[@]} entries extracted"
 paths=()
 for name in "${names[@]}"; do paths+=('D:\Fête 2024\entries\'"$name"); done
-"$run" "$build" "$app/vsk.exe" pack -m stored -o "$report_dir\\祭り.vsk" "${paths[@]}" ||
+"$WINE_RUN" "$build" "$app/vsk.exe" pack -m stored -o "$report_dir\\祭り.vsk" "${paths[@]}" ||
     e2e_fail "vsk.exe cannot pack into $report_dir"
 # Page 1 comes loose from data\, and shows the credits picture.
 cp "$entries_unix/credits.tga" "$report_unix/data/page01.tga"
@@ -153,7 +147,7 @@ cp "$entries_unix/credits.tga" "$E2E_WORK/expected/page01.tga"
 run_viewer() {
     local folder=$1 config viewer
     shift
-    e2e_start_app_in "$folder" "$run" "$build" "$app/tarnholm.exe" "$@"
+    e2e_start_app_in "$folder" "$WINE_RUN" "$build" "$app/tarnholm.exe" "$@"
     config=$(e2e_wait_window --name Configuration) || e2e_fail "tarnholm.exe $*: no dialog"
     e2e_key "$config" Tab space Return
     viewer=$(e2e_wait_window --name "$TITLE") || e2e_fail "tarnholm.exe $*: no viewer"

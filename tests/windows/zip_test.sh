@@ -6,25 +6,19 @@
 # Escape ends with status 0. Then the About box, and the error box for a damaged archive.
 # Usage: zip_test.sh <build> <zip> <e2e_expect> <screenshot folder>
 set -uo pipefail
-. "$(dirname "$0")/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 usage="usage: zip_test.sh <build> <zip> <e2e_expect> <screenshot folder>"
 build=${1:?$usage}
 zip=${2:?$usage}
 expect=${3:?$usage}
 shots=${4:?$usage}
-run=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run
 
-e2e_require Xvfb evilwm xdotool xprop import convert wine unzip
-e2e_init
-"$(dirname "$run")/lib/wine-session" start "$build" || e2e_fail "no Wine session"
-DISPLAY=:$(head -n1 "$build/wine/display")
-export DISPLAY
+wine_test_init "$build" Xvfb evilwm xdotool xprop import convert unzip
 mkdir -p "$shots"
 
 app="$E2E_WORK/app"
-mkdir "$app"
-unzip -q "$zip" -d "$app" || e2e_fail "cannot unpack $zip"
+wine_unzip "$zip" "$app"
 contents=$(cd "$app" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 want="./README.txt ./data.vsk ./fonts/DejaVuSans-Bold.ttf ./fonts/DejaVuSans.ttf \
 ./fonts/DejaVuSansMono-Bold.ttf ./fonts/DejaVuSansMono.ttf ./fonts/DejaVuSerif-Bold.ttf \
@@ -41,7 +35,7 @@ window() {
 
 # --- Run, windowed: page 1 and the songs ---------------------------------------------------
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
-e2e_start_app_in "$app" "$run" "$build" tarnholm.exe
+e2e_start_app_in "$app" "$WINE_RUN" "$build" tarnholm.exe
 config=$(window Configuration) || exit 1
 e2e_screenshot "$shots/windows-configuration.png" "$config"
 e2e_key "$config" Tab space Return # Fullscreen off, then Run
@@ -69,7 +63,7 @@ e2e_wait_exit 10 || e2e_fail "the viewer did not end within 10 seconds of Escape
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 
 # --- The About box -------------------------------------------------------------------------
-e2e_start_app_in "$app" "$run" "$build" tarnholm.exe
+e2e_start_app_in "$app" "$WINE_RUN" "$build" tarnholm.exe
 config=$(window Configuration) || exit 1
 e2e_key "$config" Tab Tab Tab space # Fullscreen, Quit, About
 about=$(window About) || exit 1
@@ -87,7 +81,7 @@ mkdir "$damaged"
 cp "$app/tarnholm.exe" "$damaged/"
 printf '[VESSKA]not an archive of this system' >"$damaged/data.vsk"
 cp "$damaged/data.vsk" "$E2E_WORK/original.vsk"
-e2e_start_app_in "$damaged" "$run" "$build" tarnholm.exe
+e2e_start_app_in "$damaged" "$WINE_RUN" "$build" tarnholm.exe
 config=$(window Configuration) || exit 1
 e2e_key "$config" Return
 box=$(window Error) || exit 1
