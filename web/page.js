@@ -63,9 +63,10 @@
   // The archive's bytes, or null when the folder has none of that name.
   function fetchArchive(name) {
     if (!isArchiveName(name)) return Promise.resolve(null);
+    var fetchedHere = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
     return fetch(encodeURIComponent(name), { cache: 'no-cache' }).then(function (response) {
       if (!response.ok) return null;
-      keepOffline(encodeURIComponent(name));
+      keepOffline(encodeURIComponent(name), fetchedHere);
       return response.arrayBuffer();
     }).catch(function () {
       return null;
@@ -74,9 +75,9 @@
 
   // --- Offline ---------------------------------------------------------------------------
 
-  // The service worker keeps the page's files; the report it shows is kept once the worker
-  // runs (on the first visit it starts after the report's fetch, so it is asked to). When
-  // both are kept, the page's element says so (data-offline="ready").
+  // The service worker keeps the page's files, and the report as the page's fetch passes
+  // through it; on the first visit the worker starts after that fetch, so it is asked to fetch
+  // the report itself. When both are kept, the page's element says so (data-offline="ready").
   var worker = null;
   function startServiceWorker() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
@@ -87,7 +88,9 @@
     });
   }
 
-  function keepOffline(url) {
+  // Asks the worker to keep the report at url; fetchedHere: the page's fetch of it went
+  // through the worker, which kept the answer then.
+  function keepOffline(url, fetchedHere) {
     if (!worker) return;
     worker.then(function (registration) {
       if (!registration || !registration.active) return;
@@ -95,7 +98,7 @@
       channel.port1.onmessage = function (event) {
         if (event.data && event.data.kept) document.documentElement.dataset.offline = 'ready';
       };
-      registration.active.postMessage({ keep: url }, [channel.port2]);
+      registration.active.postMessage({ keep: url, fetchedHere: fetchedHere }, [channel.port2]);
     });
   }
 

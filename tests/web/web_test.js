@@ -728,7 +728,13 @@ async function offline(opts) {
     await session.dialog('Configuration');
     assert.equal(await session.evaluate(() => document.body.innerHTML.includes('version 2')), true,
                  'the new version of the page did not replace the old one');
-    log('online again: the new version of the page shows');
+    // The page's fetch of its report went through the worker, which kept that answer: the
+    // server is asked for the report once, not a second time for the worker to keep it.
+    await until(30000, () => session.evaluate(() => document.documentElement.dataset.offline === 'ready'),
+                'the service worker did not keep the report of the new visit');
+    assert.deepEqual(session.server.requests().filter((asked) => asked === '/party.vsk'),
+                     ['/party.vsk'], 'the report was fetched more than once');
+    log('online again: the new version of the page shows, and the report is fetched once');
     session.checkConsole();
   } finally {
     await session.close();
