@@ -423,6 +423,19 @@ function siteWith(opts, archives) {
   return folder;
 }
 
+// The title and text of the message box on show, waited for up to 10 s; null for none.
+async function errorBox(session) {
+  return session.evaluate(async () => {
+    for (let i = 0; i < 100; ++i) {
+      const box = document.querySelector('.message-box');
+      if (box) return [box.querySelector('.dialog-title').textContent,
+                       box.querySelector('.message-text').textContent];
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+  });
+}
+
 async function archives(opts) {
   const report = fs.readFileSync(path.join(opts.site, 'data.vsk'));
   const cases = [
@@ -467,16 +480,7 @@ async function archives(opts) {
       await session.open(siteWith(opts, { 'data.vsk': '[VESSKA]not an archive of this system' }));
       await session.dialog('Configuration');
       await session.click(1);
-      const box = await session.evaluate(async () => {
-        for (let i = 0; i < 100; ++i) {
-          const box = document.querySelector('.message-box');
-          if (box) return [box.querySelector('.dialog-title').textContent,
-                           box.querySelector('.message-text').textContent];
-          await new Promise((resolve) => setTimeout(resolve, 100));
-        }
-        return null;
-      });
-      assert.deepEqual(box, ['Error', 'Error initializing Vessko file system']);
+      assert.deepEqual(await errorBox(session), ['Error', 'Error initializing Vessko file system']);
       await session.key('Enter');
       assert.equal(await session.waitEnded(), '');
     },
@@ -547,18 +551,6 @@ function dropFile(session, name, as) {
                                                         cancelable: true }));
     }
   }, name, as);
-}
-
-async function errorBox(session) {
-  return session.evaluate(async () => {
-    for (let i = 0; i < 100; ++i) {
-      const box = document.querySelector('.message-box');
-      if (box) return [box.querySelector('.dialog-title').textContent,
-                       box.querySelector('.message-text').textContent];
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    return null;
-  });
 }
 
 // Reports opened by the reader: through the Open report button and dropped on the page, each
