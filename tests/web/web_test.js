@@ -532,6 +532,37 @@ function reportBar(session) {
   });
 }
 
+// The page's kept reports: {tab, keys}, this tab's key and all keys sorted, after setting the
+// ages in ms of the records named in ages ('' names this tab's; a new key gets a few bytes).
+function keptRecords(session, ages = {}) {
+  return session.evaluate((ages) => new Promise((resolve, reject) => {
+    const tab = JSON.parse(sessionStorage.getItem('tarnholm-opened-report')).key;
+    const opening = indexedDB.open('tarnholm');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const transaction = opening.result.transaction('reports', 'readwrite');
+      const store = transaction.objectStore('reports');
+      for (const [name, age] of Object.entries(ages)) {
+        const key = name || tab;
+        const time = Date.now() - age;
+        store.get(key).onsuccess = (event) => {
+          const record = event.target.result || { name: key, bytes: new ArrayBuffer(4) };
+          store.put({ ...record, time }, key);
+        };
+      }
+      let keys = null;
+      store.getAllKeys().onsuccess = (event) => {
+        keys = event.target.result.sort();
+      };
+      transaction.oncomplete = () => {
+        opening.result.close();
+        resolve({ tab, keys });
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), ages);
+}
+
 // Chooses file through the page's file chooser, opened by a click on selector.
 async function chooseFile(session, selector, file) {
   const [chooser] = await Promise.all([session.page.waitForFileChooser({ timeout: 10000 }),
@@ -593,6 +624,17 @@ async function opening(opts) {
         await session.page.click('#restart');
         await session.dialog('Configuration');
         assert.equal(await reportBar(session), 'other.vsk');
+        // At a load, the records of other tabs a day old go; a newer one stays, and so does
+        // this tab's however old.
+        const day = 24 * 60 * 60 * 1000;
+        const { tab } = await keptRecords(session, { '': 2 * day, 'opened-old': 2 * day,
+                                                     'opened-new': day / 2 });
+        await session.page.reload();
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'other.vsk');
+        const kept = [tab, 'opened-new'].sort().join();
+        await until(10000, async () => (await keptRecords(session)).keys.join() === kept,
+                    'the records a day old were not dropped, or the others were');
         // Another page of the site shows its own report.
         await session.page.goto(`${session.server.url}index.html?report=data.vsk`);
         await session.dialog('Configuration');
