@@ -39,6 +39,7 @@
   var KEPT_NAME = 'tarnholm-opened-report';
   var KEPT_DATABASE = 'tarnholm';
   var KEPT_STORE = 'reports';
+  var KEPT_TIME = 'time'; // the store's index of its records by their time
 
   // The archive the query names, a plain .vsk file name of this folder; null for none, and
   // the name itself when it is not one (the viewer refuses it as it refuses a bad REPORT).
@@ -173,9 +174,12 @@
         reject(new Error('no IndexedDB'));
         return;
       }
-      var opening = indexedDB.open(KEPT_DATABASE, 1);
-      opening.onupgradeneeded = function () {
-        opening.result.createObjectStore(KEPT_STORE);
+      // Version 2 indexes the records by time: old ones are found without reading them.
+      var opening = indexedDB.open(KEPT_DATABASE, 2);
+      opening.onupgradeneeded = function (event) {
+        var store = event.oldVersion < 1 ? opening.result.createObjectStore(KEPT_STORE)
+                                         : opening.transaction.objectStore(KEPT_STORE);
+        store.createIndex(KEPT_TIME, 'time');
       };
       opening.onerror = function () {
         reject(opening.error);
@@ -224,14 +228,16 @@
     });
   }
 
+  // Drops the records a day old, but keep's, by the index's keys alone: a record's bytes
+  // are read only by the tab it is for.
   function dropOldRecords(keep) {
-    var before = Date.now() - 24 * 60 * 60 * 1000;
+    var old = IDBKeyRange.upperBound(Date.now() - 24 * 60 * 60 * 1000);
     withKeptStore('readwrite', function (store) {
-      var walk = store.openCursor();
+      var walk = store.index(KEPT_TIME).openKeyCursor(old);
       walk.onsuccess = function () {
         var cursor = walk.result;
         if (!cursor) return;
-        if (cursor.key !== keep && !(cursor.value && cursor.value.time > before)) cursor.delete();
+        if (cursor.primaryKey !== keep) store.delete(cursor.primaryKey);
         cursor.continue();
       };
       return walk;
