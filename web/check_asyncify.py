@@ -22,13 +22,13 @@ must be instrumented too. A call through a pointer is checked at its target, not
 caller: the dialog layer's callers of dialog procedures and backend functions are listed by
 hand.
 """
+import argparse
 import re
 import subprocess
 import sys
 
-FUNC = re.compile(r'^ \(func \$(\S+)((?: \(param [^)]*\))*)((?: \(result [^)]*\))?)')
-IMPORT = re.compile(r'^ \(import "[^"]*" "[^"]*" \(func \$fimport\$(\d+)((?: \(param [^)]*\))*)'
-                    r'((?: \(result [^)]*\))?)')
+FUNC = re.compile(r'^ \(func \$(\S+)')
+IMPORT = re.compile(r'^ \(import "[^"]*" "[^"]*" \(func \$fimport\$(\d+)')
 ELEM = re.compile(r'^ \(elem \(i32\.const (\d+)\) (.*)\)$')
 DATA = re.compile(r'^ \(data \(i32\.const (\d+)\) "(.*)"\)$')
 CALL = re.compile(r'\(call \$(\S+)$|\(call \$(\S+)\)')
@@ -36,17 +36,12 @@ CONST = re.compile(r'^\s*\(i32\.const (-?\d+)\)')
 GLOBAL_SET = re.compile(r'\(global\.set \$(\S+)$')
 
 
-def signature(params, results):
-    return (' '.join(re.findall(r'\b(i32|i64|f32|f64|v128)\b', params)),
-            ' '.join(re.findall(r'\b(i32|i64|f32|f64|v128)\b', results)))
-
-
 def unescape(name):
     return re.sub(r'\\([0-9a-f]{2})', lambda m: chr(int(m.group(1), 16)), name)
 
 
-def data_words(text):
-    """The little-endian 32-bit words at every 4-byte boundary of a data segment's bytes."""
+def data_bytes(text):
+    """The bytes of a data segment, from its string as wasm-dis prints it."""
     raw = bytearray()
     i = 0
     while i < len(text):
@@ -67,12 +62,11 @@ class Module:
     def __init__(self, wat, symbols):
         self.names = {}  # function key ("fimport$3" or "12") -> name
         self.imports = {}  # key -> import name
-        self.sig = {}  # key -> (params, results)
         self.calls = {}  # key -> set of keys
         self.reads = {}  # key -> set of globals read
+        self.first_global_set = {}  # key -> the first global it sets
         self.table = {}  # entry -> key
-        self.invoke_entries = set()  # entries named as an invoke_* operand
-        self.other_constants = set()  # i32 constants used otherwise
+        self.other_constants = set()  # i32 constants other than invoke_* operands
         self.data = bytearray()
         self.parse(wat, symbols)
 
@@ -84,23 +78,23 @@ class Module:
                 by_index[int(index)] = unescape(name)
         imported = 0
         current = None
-        lines = wat.splitlines()
-        for n, line in enumerate(lines):
+        invoked = {}  # key -> table entries it calls through invoke_*
+        after_invoke = False  # the line before called an invoke_* import
+        for line in wat.splitlines():
             if line.startswith(' (import '):
                 m = IMPORT.match(line)
                 if m:
                     key = 'fimport$' + m.group(1)
                     self.imports[key] = by_index.get(int(m.group(1)), key)
                     self.names[key] = self.imports[key]
-                    self.sig[key] = signature(m.group(2), m.group(3))
                     imported += 1
                 continue
             if line.startswith(' (func '):
                 m = FUNC.match(line)
                 current = m.group(1)
-                self.sig[current] = signature(m.group(2), m.group(3))
                 self.calls[current] = set()
                 self.reads[current] = set()
+                invoked[current] = set()
                 continue
             if line.startswith(' (elem '):
                 m = ELEM.match(line)
@@ -111,7 +105,7 @@ class Module:
                 m = DATA.match(line)
                 if m:
                     start = int(m.group(1))
-                    raw = data_words(m.group(2))
+                    raw = data_bytes(m.group(2))
                     if len(self.data) < start + len(raw):
                         self.data.extend(bytes(start + len(raw) - len(self.data)))
                     self.data[start:start + len(raw)] = raw
@@ -120,41 +114,37 @@ class Module:
                 continue
             if '(global.get $' in line:
                 self.reads[current].update(re.findall(r'\(global\.get \$(\S+?)\)', line))
+            if current not in self.first_global_set:
+                m = GLOBAL_SET.search(line)
+                if m:
+                    self.first_global_set[current] = m.group(1)
+            # An invoke_* import's first operand, on the line after the call, is the table
+            # entry it calls.
+            operand_of_invoke, after_invoke = after_invoke, False
             m = CALL.search(line)
             if m:
                 callee = m.group(1) or m.group(2)
-                name = self.imports.get(callee, '')
-                if name.startswith('invoke_'):
-                    entry = CONST.match(lines[n + 1]) if n + 1 < len(lines) else None
-                    if entry:
-                        self.invoke_entries.add(int(entry.group(1)))
-                        self.calls[current].add(('entry', int(entry.group(1))))
+                if self.imports.get(callee, '').startswith('invoke_'):
+                    after_invoke = True
                 else:
                     self.calls[current].add(callee)
                 continue
             m = CONST.match(line)
-            if m and not (n > 0 and re.search(r'\(call \$fimport\$\d+$', lines[n - 1]) and
-                          self.imports.get(re.search(r'\$(fimport\$\d+)$', lines[n - 1]).group(1),
-                                           '').startswith('invoke_')):
-                self.other_constants.add(int(m.group(1)))
+            if m:
+                if operand_of_invoke:
+                    invoked[current].add(int(m.group(1)))
+                else:
+                    self.other_constants.add(int(m.group(1)))
         for key in self.calls:
             self.names[key] = by_index.get(imported + int(key), '$' + key)
-        for key, callees in self.calls.items():
-            resolved = set()
-            for callee in callees:
-                if isinstance(callee, tuple):
-                    target = self.table.get(callee[1])
-                    if target:
-                        resolved.add(target)
-                else:
-                    resolved.add(callee)
-            self.calls[key] = resolved
+            self.calls[key].update(self.table[entry] for entry in invoked[key]
+                                   if entry in self.table)
 
     def state_global(self):
         """The Asyncify state: the global that asyncify_start_unwind sets first."""
         for key in self.calls:
             if self.names[key] == 'asyncify_start_unwind':
-                return self.first_global_set[key]
+                return self.first_global_set.get(key)
         return None
 
     def address_taken(self):
@@ -170,35 +160,19 @@ class Module:
         return taken
 
 
-def first_global_sets(wat):
-    found = {}
-    current = None
-    for line in wat.splitlines():
-        if line.startswith(' (func '):
-            current = FUNC.match(line).group(1)
-            continue
-        if current is not None and current not in found:
-            m = GLOBAL_SET.search(line)
-            if m:
-                found[current] = m.group(1)
-    return found
-
-
 def main():
-    args = sys.argv[1:]
-    never = set()
-    while len(args) >= 2 and args[0] == '--never-sleeps':
-        never.add(args[1])
-        args = args[2:]
-    if len(args) < 3:
-        print('usage: check_asyncify.py [--never-sleeps NAME]... WASM SYMBOLS IMPORT...',
-              file=sys.stderr)
-        return 2
-    wasm, symbols_file, sleeping = args[0], args[1], set(args[2:])
-    wat = subprocess.run(['wasm-dis', wasm], check=True, capture_output=True, text=True).stdout
-    with open(symbols_file, encoding='utf-8') as f:
+    parser = argparse.ArgumentParser(description='Checks that Asyncify instruments every '
+                                     'function on the way to a wait.')
+    parser.add_argument('--never-sleeps', action='append', default=[], metavar='NAME')
+    parser.add_argument('wasm', metavar='WASM')
+    parser.add_argument('symbols', metavar='SYMBOLS')
+    parser.add_argument('imports', nargs='+', metavar='IMPORT')
+    args = parser.parse_args()
+    never, sleeping = set(args.never_sleeps), set(args.imports)
+    wat = subprocess.run(['wasm-dis', args.wasm], check=True, capture_output=True,
+                         text=True).stdout
+    with open(args.symbols, encoding='utf-8') as f:
         module = Module(wat, f.read())
-    module.first_global_set = first_global_sets(wat)
     state = module.state_global()
     if state is None:
         print('check_asyncify: no asyncify_start_unwind in the module: is it built with Asyncify?',

@@ -39,6 +39,7 @@
   var KEPT_NAME = 'tarnholm-opened-report';
   var KEPT_DATABASE = 'tarnholm';
   var KEPT_STORE = 'reports';
+  var KEPT_TIME = 'time'; // the store's index of its records by their time
 
   // The archive the query names, a plain .vsk file name of this folder; null for none, and
   // the name itself when it is not one (the viewer refuses it as it refuses a bad REPORT).
@@ -63,9 +64,10 @@
   // The archive's bytes, or null when the folder has none of that name.
   function fetchArchive(name) {
     if (!isArchiveName(name)) return Promise.resolve(null);
+    var fetchedHere = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
     return fetch(encodeURIComponent(name), { cache: 'no-cache' }).then(function (response) {
       if (!response.ok) return null;
-      keepOffline(encodeURIComponent(name));
+      keepOffline(encodeURIComponent(name), fetchedHere);
       return response.arrayBuffer();
     }).catch(function () {
       return null;
@@ -74,9 +76,9 @@
 
   // --- Offline ---------------------------------------------------------------------------
 
-  // The service worker keeps the page's files; the report it shows is kept once the worker
-  // runs (on the first visit it starts after the report's fetch, so it is asked to). When
-  // both are kept, the page's element says so (data-offline="ready").
+  // The service worker keeps the page's files, and the report as the page's fetch passes
+  // through it; on the first visit the worker starts after that fetch, so it is asked to fetch
+  // the report itself. When both are kept, the page's element says so (data-offline="ready").
   var worker = null;
   function startServiceWorker() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
@@ -87,7 +89,9 @@
     });
   }
 
-  function keepOffline(url) {
+  // Asks the worker to keep the report at url; fetchedHere: the page's fetch of it went
+  // through the worker, which kept the answer then.
+  function keepOffline(url, fetchedHere) {
     if (!worker) return;
     worker.then(function (registration) {
       if (!registration || !registration.active) return;
@@ -95,7 +99,7 @@
       channel.port1.onmessage = function (event) {
         if (event.data && event.data.kept) document.documentElement.dataset.offline = 'ready';
       };
-      registration.active.postMessage({ keep: url }, [channel.port2]);
+      registration.active.postMessage({ keep: url, fetchedHere: fetchedHere }, [channel.port2]);
     });
   }
 
@@ -170,9 +174,12 @@
         reject(new Error('no IndexedDB'));
         return;
       }
-      var opening = indexedDB.open(KEPT_DATABASE, 1);
-      opening.onupgradeneeded = function () {
-        opening.result.createObjectStore(KEPT_STORE);
+      // Version 2 indexes the records by time: old ones are found without reading them.
+      var opening = indexedDB.open(KEPT_DATABASE, 2);
+      opening.onupgradeneeded = function (event) {
+        var store = event.oldVersion < 1 ? opening.result.createObjectStore(KEPT_STORE)
+                                         : opening.transaction.objectStore(KEPT_STORE);
+        store.createIndex(KEPT_TIME, 'time');
       };
       opening.onerror = function () {
         reject(opening.error);
@@ -221,14 +228,16 @@
     });
   }
 
+  // Drops the records a day old, but keep's, by the index's keys alone: a record's bytes
+  // are read only by the tab it is for.
   function dropOldRecords(keep) {
-    var before = Date.now() - 24 * 60 * 60 * 1000;
+    var old = IDBKeyRange.upperBound(Date.now() - 24 * 60 * 60 * 1000);
     withKeptStore('readwrite', function (store) {
-      var walk = store.openCursor();
+      var walk = store.index(KEPT_TIME).openKeyCursor(old);
       walk.onsuccess = function () {
         var cursor = walk.result;
         if (!cursor) return;
-        if (cursor.key !== keep && !(cursor.value && cursor.value.time > before)) cursor.delete();
+        if (cursor.primaryKey !== keep) store.delete(cursor.primaryKey);
         cursor.continue();
       };
       return walk;

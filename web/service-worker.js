@@ -47,6 +47,26 @@ function keep(key, response) {
   });
 }
 
+// The keeps of answers that passed through here, by key, while they are written.
+var keeping = new Map();
+
+function keepAnswer(key, response) {
+  var done = keep(key, response).finally(function () {
+    if (keeping.get(key) === done) keeping.delete(key);
+  });
+  keeping.set(key, done);
+  return done;
+}
+
+// Whether the answer under key that passed through here is kept, once its keep is done.
+function keptAlready(key) {
+  return Promise.resolve(keeping.get(key)).catch(function () {}).then(function () {
+    return caches.match(key);
+  }).then(function (kept) {
+    return !!kept;
+  });
+}
+
 function pageRequest(name) {
   return new Request(new URL(name, FOLDER).href, { cache: 'no-cache' });
 }
@@ -80,7 +100,7 @@ self.addEventListener('fetch', function (event) {
   var key = request.method === 'GET' ? keyOf(request) : null;
   if (!key) return;
   event.respondWith(fetch(request).then(function (response) {
-    if (response.ok && response.type === 'basic') event.waitUntil(keep(key, response.clone()));
+    if (response.ok && response.type === 'basic') event.waitUntil(keepAnswer(key, response.clone()));
     return response;
   }, function () {
     return caches.match(key).then(function (kept) {
@@ -89,8 +109,9 @@ self.addEventListener('fetch', function (event) {
   }));
 });
 
-// The page asks for its report to be kept: {keep: address}; the answer, {kept: address},
-// goes back through the port the message brought.
+// The page asks for its report to be kept: {keep: address, fetchedHere}; the answer, {kept:
+// address}, goes back through the port the message brought. A report the page fetched through
+// here (fetchedHere) was kept as it passed, so it is fetched again only when that keep failed.
 self.addEventListener('message', function (event) {
   var address = event.data && event.data.keep;
   if (typeof address !== 'string') return;
@@ -98,9 +119,13 @@ self.addEventListener('message', function (event) {
   var key = keyOf(request);
   if (!key) return;
   var port = event.ports && event.ports[0];
-  event.waitUntil(fetch(request).then(function (response) {
-    if (!response.ok) throw new Error(response.status);
-    return keep(key, response);
+  var already = event.data.fetchedHere ? keptAlready(key) : Promise.resolve(false);
+  event.waitUntil(already.then(function (kept) {
+    if (kept) return null;
+    return fetch(request).then(function (response) {
+      if (!response.ok) throw new Error(response.status);
+      return keep(key, response);
+    });
   }).then(function () {
     if (port) port.postMessage({ kept: address });
   }, function () {

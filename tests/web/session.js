@@ -53,8 +53,14 @@ function serve(folder, port = 0) {
                                    '--directory', folder], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const asked = [];
+  let logged = ''; // the server's log, up to its last whole line
   server.stderr.on('data', (chunk) => {
-    for (const request of String(chunk).matchAll(/"GET ([^ ]+) HTTP/g)) asked.push(request[1]);
+    const lines = (logged + chunk).split('\n');
+    logged = lines.pop();
+    for (const line of lines) {
+      const request = /"GET ([^ ]+) HTTP/.exec(line);
+      if (request) asked.push(request[1]);
+    }
   });
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (chunk) => {

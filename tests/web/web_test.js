@@ -423,6 +423,19 @@ function siteWith(opts, archives) {
   return folder;
 }
 
+// The title and text of the message box on show, waited for up to 10 s; null for none.
+async function errorBox(session) {
+  return session.evaluate(async () => {
+    for (let i = 0; i < 100; ++i) {
+      const box = document.querySelector('.message-box');
+      if (box) return [box.querySelector('.dialog-title').textContent,
+                       box.querySelector('.message-text').textContent];
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+  });
+}
+
 async function archives(opts) {
   const report = fs.readFileSync(path.join(opts.site, 'data.vsk'));
   const cases = [
@@ -467,16 +480,7 @@ async function archives(opts) {
       await session.open(siteWith(opts, { 'data.vsk': '[VESSKA]not an archive of this system' }));
       await session.dialog('Configuration');
       await session.click(1);
-      const box = await session.evaluate(async () => {
-        for (let i = 0; i < 100; ++i) {
-          const box = document.querySelector('.message-box');
-          if (box) return [box.querySelector('.dialog-title').textContent,
-                           box.querySelector('.message-text').textContent];
-          await new Promise((resolve) => setTimeout(resolve, 100));
-        }
-        return null;
-      });
-      assert.deepEqual(box, ['Error', 'Error initializing Vessko file system']);
+      assert.deepEqual(await errorBox(session), ['Error', 'Error initializing Vessko file system']);
       await session.key('Enter');
       assert.equal(await session.waitEnded(), '');
     },
@@ -528,6 +532,37 @@ function reportBar(session) {
   });
 }
 
+// The page's kept reports: {tab, keys}, this tab's key and all keys sorted, after setting the
+// ages in ms of the records named in ages ('' names this tab's; a new key gets a few bytes).
+function keptRecords(session, ages = {}) {
+  return session.evaluate((ages) => new Promise((resolve, reject) => {
+    const tab = JSON.parse(sessionStorage.getItem('tarnholm-opened-report')).key;
+    const opening = indexedDB.open('tarnholm');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const transaction = opening.result.transaction('reports', 'readwrite');
+      const store = transaction.objectStore('reports');
+      for (const [name, age] of Object.entries(ages)) {
+        const key = name || tab;
+        const time = Date.now() - age;
+        store.get(key).onsuccess = (event) => {
+          const record = event.target.result || { name: key, bytes: new ArrayBuffer(4) };
+          store.put({ ...record, time }, key);
+        };
+      }
+      let keys = null;
+      store.getAllKeys().onsuccess = (event) => {
+        keys = event.target.result.sort();
+      };
+      transaction.oncomplete = () => {
+        opening.result.close();
+        resolve({ tab, keys });
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), ages);
+}
+
 // Chooses file through the page's file chooser, opened by a click on selector.
 async function chooseFile(session, selector, file) {
   const [chooser] = await Promise.all([session.page.waitForFileChooser({ timeout: 10000 }),
@@ -547,18 +582,6 @@ function dropFile(session, name, as) {
                                                         cancelable: true }));
     }
   }, name, as);
-}
-
-async function errorBox(session) {
-  return session.evaluate(async () => {
-    for (let i = 0; i < 100; ++i) {
-      const box = document.querySelector('.message-box');
-      if (box) return [box.querySelector('.dialog-title').textContent,
-                       box.querySelector('.message-text').textContent];
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    return null;
-  });
 }
 
 // Reports opened by the reader: through the Open report button and dropped on the page, each
@@ -601,6 +624,17 @@ async function opening(opts) {
         await session.page.click('#restart');
         await session.dialog('Configuration');
         assert.equal(await reportBar(session), 'other.vsk');
+        // At a load, the records of other tabs a day old go; a newer one stays, and so does
+        // this tab's however old.
+        const day = 24 * 60 * 60 * 1000;
+        const { tab } = await keptRecords(session, { '': 2 * day, 'opened-old': 2 * day,
+                                                     'opened-new': day / 2 });
+        await session.page.reload();
+        await session.dialog('Configuration');
+        assert.equal(await reportBar(session), 'other.vsk');
+        const kept = [tab, 'opened-new'].sort().join();
+        await until(10000, async () => (await keptRecords(session)).keys.join() === kept,
+                    'the records a day old were not dropped, or the others were');
         // Another page of the site shows its own report.
         await session.page.goto(`${session.server.url}index.html?report=data.vsk`);
         await session.dialog('Configuration');
@@ -728,7 +762,13 @@ async function offline(opts) {
     await session.dialog('Configuration');
     assert.equal(await session.evaluate(() => document.body.innerHTML.includes('version 2')), true,
                  'the new version of the page did not replace the old one');
-    log('online again: the new version of the page shows');
+    // The page's fetch of its report went through the worker, which kept that answer: the
+    // server is asked for the report once, not a second time for the worker to keep it.
+    await until(30000, () => session.evaluate(() => document.documentElement.dataset.offline === 'ready'),
+                'the service worker did not keep the report of the new visit');
+    assert.deepEqual(session.server.requests().filter((asked) => asked === '/party.vsk'),
+                     ['/party.vsk'], 'the report was fetched more than once');
+    log('online again: the new version of the page shows, and the report is fetched once');
     session.checkConsole();
   } finally {
     await session.close();
