@@ -4,8 +4,6 @@
 #include "app/main_loop.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,27 +27,6 @@ int key_code(std::string name) {
         if (name == key.name)
             return key.code;
     return 0;
-}
-
-// Seconds written as digits with an optional fraction ("12", "0.25"), in whole milliseconds;
-// false for anything else or more than a day.
-bool parse_seconds(const std::string& text, int64_t* ms) {
-    size_t digits = 0, point = 0;
-    for (char c : text) {
-        if (c == '.')
-            ++point;
-        else if (std::isdigit(static_cast<unsigned char>(c)))
-            ++digits;
-        else
-            return false;
-    }
-    if (digits == 0 || point > 1 || text.front() == '.' || text.back() == '.')
-        return false;
-    const double seconds = std::strtod(text.c_str(), nullptr);
-    if (!(seconds <= 86400.0))
-        return false;
-    *ms = std::llround(seconds * 1000.0);
-    return true;
 }
 
 std::string shown(const std::string& word) {
@@ -76,7 +53,7 @@ bool parse_line(std::string line, int64_t after, bool* has_key, TimedKey* key, s
         *why = "more than a time and a key: " + shown(extra);
         return false;
     }
-    if (!parse_seconds(time, &key->ms)) {
+    if (!tour_parse_seconds(time, &key->ms)) {
         *why = shown(time) + " is not a number of seconds";
         return false;
     }
