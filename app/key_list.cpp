@@ -1,6 +1,7 @@
 // Reading a timed key list and giving its keys when they are due.
 #include "app/key_list.h"
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 
 #include <cctype>
@@ -29,12 +30,9 @@ int key_code(std::string name) {
     return 0;
 }
 
+// A word of the list as its refusal quotes it, cut short where it runs on.
 std::string shown(const std::string& word) {
-    std::string safe = word.substr(0, 40);
-    for (char& c : safe)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return "'" + safe + "'";
+    return cmdline_quoted(word.substr(0, 40));
 }
 
 // One line's key, if it has one; false with the reason.
