@@ -355,6 +355,8 @@ TEST_F(CommandLineTest, CaptureVideoFilesAreCheckedFirst) {
          "/start/nowhere': no such folder", nullptr, {}},
         {"a video file that is a folder", {"--capture", "../folder.mkv"}, {{"folder.mkv", ""}}, 2,
          "", "/folder.mkv': is a folder", nullptr, {}},
+        {"line breaks in the name and its extension", {"--capture", "a\nb.x\ny"}, {}, 2, "",
+         "/start/a?b.x?y': FFmpeg knows no file ending in '.x?y'", nullptr, {}},
     };
     // clang-format on
     int number = 0;
