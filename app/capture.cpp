@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,9 @@ std::unique_ptr<KeySource> video_keys(const CaptureRequest& request, int64_t* fr
         *frames = tour_frames_until(tour->pass_ms(), VIDEO_FRAME_RATE);
         return tour;
     }
-    std::vector<TimedKey> keys;
-    std::string error;
-    key_list_read(request.keys, &keys, &error); // read once already by capture_prepare
-    keys = key_list_ending(keys);
+    std::vector<TimedKey> keys = key_list_ending(request.timed);
     *frames = tour_frames_until(keys.back().ms, VIDEO_FRAME_RATE);
-    return std::make_unique<TimedKeys>(keys);
+    return std::make_unique<TimedKeys>(std::move(keys));
 }
 
 int status_of(VideoEnd end) {
@@ -67,9 +65,8 @@ bool capture_prepare(CaptureRequest* request, std::string* refusal) {
     request->output = whole(request->output);
     if (!request->keys.empty()) {
         request->keys = whole(request->keys);
-        std::vector<TimedKey> keys;
         std::string error;
-        if (!key_list_read(request->keys, &keys, &error)) {
+        if (!key_list_read(request->keys, &request->timed, &error)) {
             *refusal = cmdline_quoted(request->keys) + ": " + error;
             return false;
         }

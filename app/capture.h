@@ -3,20 +3,24 @@
 // makes the file). Checks its input before any work.
 #pragma once
 
+#include "app/key_list.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CaptureRequest {
     std::string output;            // the video file
     std::string keys;              // the key list's file; "" for the tour
+    std::vector<TimedKey> timed;   // its keys, as capture_prepare read them
     int64_t page_ms = 0;           // the tour's page time (app/tour.h)
     int width = 800, height = 600; // the video's size
     bool lossless = false;         // FFV1 and FLAC in Matroska
 };
 
 // Makes the request's paths whole (they are read from the current folder, before the program
-// moves into the report's) and checks that its key list reads and its video can be written.
-// False with the refusal, one line without the program's name.
+// moves into the report's), reads its key list into timed and checks that its video can be
+// written. False with the refusal, one line without the program's name.
 bool capture_prepare(CaptureRequest* request, std::string* refusal);
 // Renders the video of the report that start-up opens from the current folder and returns the
 // program's status: 0 when the video is finished, 2 when the report cannot be opened (nothing

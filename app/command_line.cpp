@@ -282,19 +282,7 @@ static bool read_arguments(const std::vector<std::string>& args, Options* option
 // A page time in seconds ("8", "2.5") as milliseconds; false unless it is a plain number from
 // 0.1 to 3600.
 static bool parse_tour_seconds(const std::string& text, int64_t* ms) {
-    if (text.empty() || text.size() > 12 || text.front() == '.' || text.back() == '.')
-        return false;
-    int points = 0;
-    for (char c : text) {
-        if (c == '.')
-            ++points;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    if (points > 1)
-        return false;
-    *ms = static_cast<int64_t>(std::strtod(text.c_str(), nullptr) * 1000.0 + 0.5);
-    return *ms >= TOUR_MIN_MS && *ms <= TOUR_MAX_MS;
+    return tour_parse_seconds(text, ms) && *ms >= TOUR_MIN_MS && *ms <= TOUR_MAX_MS;
 }
 
 // "WIDTHxHEIGHT" with even numbers in the video's range.

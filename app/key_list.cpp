@@ -1,11 +1,10 @@
 // Reading a timed key list and giving its keys when they are due.
 #include "app/key_list.h"
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,33 +30,9 @@ int key_code(std::string name) {
     return 0;
 }
 
-// Seconds written as digits with an optional fraction ("12", "0.25"), in whole milliseconds;
-// false for anything else or more than a day.
-bool parse_seconds(const std::string& text, int64_t* ms) {
-    size_t digits = 0, point = 0;
-    for (char c : text) {
-        if (c == '.')
-            ++point;
-        else if (std::isdigit(static_cast<unsigned char>(c)))
-            ++digits;
-        else
-            return false;
-    }
-    if (digits == 0 || point > 1 || text.front() == '.' || text.back() == '.')
-        return false;
-    const double seconds = std::strtod(text.c_str(), nullptr);
-    if (!(seconds <= 86400.0))
-        return false;
-    *ms = std::llround(seconds * 1000.0);
-    return true;
-}
-
+// A word of the list as its refusal quotes it, cut short where it runs on.
 std::string shown(const std::string& word) {
-    std::string safe = word.substr(0, 40);
-    for (char& c : safe)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return "'" + safe + "'";
+    return cmdline_quoted(word.substr(0, 40));
 }
 
 // One line's key, if it has one; false with the reason.
@@ -76,7 +51,7 @@ bool parse_line(std::string line, int64_t after, bool* has_key, TimedKey* key, s
         *why = "more than a time and a key: " + shown(extra);
         return false;
     }
-    if (!parse_seconds(time, &key->ms)) {
+    if (!tour_parse_seconds(time, &key->ms)) {
         *why = shown(time) + " is not a number of seconds";
         return false;
     }

@@ -9,6 +9,28 @@
 #include "sections/report.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+bool tour_parse_seconds(const std::string& text, int64_t* ms) {
+    size_t digits = 0, point = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++point;
+        else if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || point > 1 || text.front() == '.' || text.back() == '.')
+        return false;
+    const double seconds = std::strtod(text.c_str(), nullptr);
+    if (!(seconds <= 86400.0))
+        return false;
+    *ms = std::llround(seconds * 1000.0);
+    return true;
+}
 
 int64_t tour_photo_ms(int64_t page_ms) {
     return page_ms / 2;

@@ -9,12 +9,16 @@
 #include "platform/ptc.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int64_t TOUR_PAGE_MS = 8000;   // a page's time unless --tour=SECONDS says otherwise
 constexpr int64_t TOUR_MIN_MS = 100;     // the shortest page time --tour takes
 constexpr int64_t TOUR_MAX_MS = 3600000; // the longest
 
+// Seconds as --tour and the key lists write them, digits with an optional fraction ("8",
+// "12.5"), in whole milliseconds; false for anything else or more than a day.
+bool tour_parse_seconds(const std::string& text, int64_t* ms);
 // A photograph's time for a page's time: half of it, a photograph taking less reading.
 int64_t tour_photo_ms(int64_t page_ms);
 

@@ -124,41 +124,12 @@ private:
     SDL_AudioDeviceID device_;
 };
 
-// Plays through SDL audio; the device's thread pulls the samples.
-class DeviceBackend final : public FmodSamples {
+// The song calls of both backends, each change to what plays made under the device's lock
+// when there is a device.
+class PlayerBackend : public FmodSamples {
 public:
-    ~DeviceBackend() override {
-        close();
-        player.free_all();
-    }
-
-    bool init(int mixrate, int, unsigned int) override {
-        if (device)
-            return true;
-        if (!renderable_rate(mixrate))
-            return false;
-        player.rate = mixrate;
-        if (!audio_started) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-                return false;
-            audio_started = true;
-        }
-        device = open_device();
-        if (!device) {
-            shut_audio();
-            return false;
-        }
-        SDL_PauseAudioDevice(device, 0);
-        return true;
-    }
-
-    void close() override {
-        if (device)
-            SDL_CloseAudioDevice(device); // waits for the audio thread to end
-        device = 0;
-        player.stop();
-        shut_audio();
-    }
+    explicit PlayerBackend(bool dither) : player(dither) {}
+    ~PlayerBackend() override { player.free_all(); }
 
     FMUSIC_MODULE* load_song_memory(void* data, int length) override {
         return player.load(data, length);
@@ -196,6 +167,45 @@ public:
         player.mix(out, frames);
     }
 
+protected:
+    SongPlayer player;
+    SDL_AudioDeviceID device = 0; // 0 while closed or without a device
+};
+
+// Plays through SDL audio; the device's thread pulls the samples.
+class DeviceBackend final : public PlayerBackend {
+public:
+    DeviceBackend() : PlayerBackend(true) {}
+    ~DeviceBackend() override { close(); }
+
+    bool init(int mixrate, int, unsigned int) override {
+        if (device)
+            return true;
+        if (!renderable_rate(mixrate))
+            return false;
+        player.rate = mixrate;
+        if (!audio_started) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+                return false;
+            audio_started = true;
+        }
+        device = open_device();
+        if (!device) {
+            shut_audio();
+            return false;
+        }
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    void close() override {
+        if (device)
+            SDL_CloseAudioDevice(device); // waits for the audio thread to end
+        device = 0;
+        player.stop();
+        shut_audio();
+    }
+
 private:
     static void SDLCALL audio_callback(void* self, Uint8* stream, int bytes) {
         // The device's lock is held while SDL calls back.
@@ -222,47 +232,17 @@ private:
         audio_started = false;
     }
 
-    SongPlayer player{true};
-    SDL_AudioDeviceID device = 0; // 0 while closed or without a device
-    bool audio_started = false;   // SDL's audio subsystem is ours to quit
+    bool audio_started = false; // SDL's audio subsystem is ours to quit
 };
 
 // No device: the owner pulls every sample on its own thread. Closing stops the music, as
 // closing the device does.
-class SampleBackend final : public FmodSamples {
+class SampleBackend final : public PlayerBackend {
 public:
-    explicit SampleBackend(int rate) { player.rate = rate; }
-    ~SampleBackend() override { player.free_all(); }
+    explicit SampleBackend(int rate) : PlayerBackend(false) { player.rate = rate; }
 
     bool init(int, int, unsigned int) override { return true; }
     void close() override { player.stop(); }
-    FMUSIC_MODULE* load_song_memory(void* data, int length) override {
-        return player.load(data, length);
-    }
-    bool play_song(FMUSIC_MODULE* song) override {
-        if (!player.holds(song))
-            return false;
-        player.play(song);
-        return true;
-    }
-    bool stop_all_songs() override {
-        player.stop();
-        return true;
-    }
-    bool free_song(FMUSIC_MODULE* song) override {
-        if (!player.holds(song))
-            return false;
-        player.stop_if_playing(song);
-        player.forget(song);
-        return true;
-    }
-    void mix(int16_t* out, int frames) override {
-        if (out && frames > 0)
-            player.mix(out, frames);
-    }
-
-private:
-    SongPlayer player{false};
 };
 
 } // namespace

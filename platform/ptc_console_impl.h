@@ -51,11 +51,11 @@ struct DisplayConsoleImpl {
     void present_with_renderer();
     void present_to_window_surface();
     void wait_for_refresh();
+    void after_present();
 
     // A console without a window (ptc_target.cpp).
     void open_on_target(int width, int height, const PixelFormat& format);
     void present_to_target();
-    void after_present();
 
     // ptc_input.cpp
     void take_events();

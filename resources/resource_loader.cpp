@@ -39,10 +39,12 @@ static ByteBuffer archive_load(const char* name, int32_t* length) {
     return bytes;
 }
 
-// The loose file's path for name in *path; false when it would not fit.
-static bool loose_path(const char* name, char (&path)[1024]) {
+// The loose file fallback directory + name, opened for reading; null when missing,
+// unreadable or its path would not fit the 1023 characters a path may have.
+static FILE* loose_open(const char* name) {
+    char path[1024];
     const int needed = std::snprintf(path, sizeof path, "%s%s", pak_fallback_directory(), name);
-    return needed >= 0 && size_t(needed) < sizeof path;
+    return needed >= 0 && size_t(needed) < sizeof path ? std::fopen(path, "rb") : nullptr;
 }
 
 // The size of an open regular file, or -1 when it is not one or does not fit an int32_t.
@@ -67,11 +69,9 @@ static ByteBuffer loose_file_read(FILE* file, int32_t* length) {
     return bytes;
 }
 
-// The loose file fallback directory + name; null when missing, unreadable or its path
-// would not fit the 1023 characters a path may have.
+// The loose file's bytes; null when it cannot be opened or read whole.
 static ByteBuffer loose_load(const char* name, int32_t* length) {
-    char path[1024];
-    FILE* file = loose_path(name, path) ? std::fopen(path, "rb") : nullptr;
+    FILE* file = loose_open(name);
     if (!file) {
         trace_message("file_load() - %s not found on disk!", name);
         return nullptr;
@@ -134,8 +134,7 @@ std::unique_ptr<RawImage> load_image(const char* name) {
 bool resource_exists(const char* name) {
     if (pak_is_available() && pak_global_archive().find(name) >= 0)
         return true;
-    char path[1024];
-    FILE* file = loose_path(name, path) ? std::fopen(path, "rb") : nullptr;
+    FILE* file = loose_open(name);
     if (file)
         std::fclose(file);
     return file != nullptr;

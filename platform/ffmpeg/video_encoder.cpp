@@ -140,21 +140,30 @@ void tune(AVCodecContext* codec) {
 
 } // namespace
 
+std::string video_quoted(const std::string& text) {
+    std::string shown = text;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "'" + shown + "'";
+}
+
 bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::string* reason) {
-    const std::string name = "'" + settings.path + "'";
+    const std::string name = video_quoted(settings.path);
     const std::string extension = extension_of(settings.path);
+    const std::string quoted_extension = video_quoted(extension);
     if (extension.empty()) {
         *reason = name + ": a video file's name ends in its kind, such as .mp4, .mkv or .webm";
         return false;
     }
     const AVOutputFormat* muxer = av_guess_format(nullptr, settings.path.c_str(), nullptr);
     if (!muxer) {
-        *reason = name + ": FFmpeg knows no file ending in '" + extension +
-                  "' (.mp4, .mkv and .webm are video files)";
+        *reason = name + ": FFmpeg knows no file ending in " + quoted_extension +
+                  " (.mp4, .mkv and .webm are video files)";
         return false;
     }
     if ((muxer->flags & AVFMT_NOFILE) || muxer->video_codec == AV_CODEC_ID_NONE) {
-        *reason = name + ": '" + extension + "' is not a video file (.mp4, .mkv or .webm are)";
+        *reason = name + ": " + quoted_extension + " is not a video file (.mp4, .mkv or .webm are)";
         return false;
     }
     format->container = muxer->name;
@@ -162,8 +171,8 @@ bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::s
     format->audio_codec = muxer->audio_codec;
     if (settings.lossless) {
         if (std::strcmp(muxer->name, "matroska") != 0) {
-            *reason = "--lossless writes Matroska: the file's name ends in .mkv, not in '" +
-                      extension + "'";
+            *reason = "--lossless writes Matroska: the file's name ends in .mkv, not in " +
+                      quoted_extension;
             return false;
         }
         format->video_codec = AV_CODEC_ID_FFV1;
@@ -172,14 +181,14 @@ bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::s
     const AVCodec* video = avcodec_find_encoder(static_cast<AVCodecID>(format->video_codec));
     if (!video || picture_format(video) == AV_PIX_FMT_NONE) {
         *reason = name + ": FFmpeg here cannot encode " + codec_name(format->video_codec) +
-                  ", the video codec of '" + extension + "'";
+                  ", the video codec of " + quoted_extension;
         return false;
     }
     if (format->audio_codec != AV_CODEC_ID_NONE) {
         const AVCodec* audio = avcodec_find_encoder(static_cast<AVCodecID>(format->audio_codec));
         if (!audio || !takes_rate(audio, VIDEO_SAMPLE_RATE)) {
             *reason = name + ": FFmpeg here cannot encode " + codec_name(format->audio_codec) +
-                      " at 48 kHz, the sound of '" + extension + "'";
+                      " at 48 kHz, the sound of " + quoted_extension;
             return false;
         }
     }

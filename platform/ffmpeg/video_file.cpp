@@ -37,14 +37,6 @@ void ask_stop(int) {
     stop_asked = 1;
 }
 
-std::string shown_path(const std::string& path) {
-    std::string shown = path;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return "'" + shown + "'";
-}
-
 double seconds(std::chrono::steady_clock::time_point from,
                std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -109,7 +101,7 @@ bool folder_takes(const std::string& path, std::string* reason) {
     std::error_code error;
     const fs::path file(path);
     if (fs::is_directory(file, error)) {
-        *reason = shown_path(path) + ": is a folder";
+        *reason = video_quoted(path) + ": is a folder";
         return false;
     }
     fs::path folder = file.parent_path();
@@ -117,15 +109,15 @@ bool folder_takes(const std::string& path, std::string* reason) {
         folder = ".";
     const fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found || (!error && !fs::is_directory(status))) {
-        *reason = shown_path(folder.string()) + ": no such folder";
+        *reason = video_quoted(folder.string()) + ": no such folder";
         return false;
     }
     if (error || access(folder.c_str(), W_OK | X_OK) != 0) {
-        *reason = shown_path(folder.string()) + ": cannot be written";
+        *reason = video_quoted(folder.string()) + ": cannot be written";
         return false;
     }
     if (fs::exists(file, error) && access(file.c_str(), W_OK) != 0) {
-        *reason = shown_path(path) + ": cannot be written";
+        *reason = video_quoted(path) + ": cannot be written";
         return false;
     }
     return true;
@@ -203,9 +195,9 @@ bool video_begin(const VideoSettings& settings, std::string* reason) {
     v->settings = settings;
     v->music = fmod_make_samples(VIDEO_SAMPLE_RATE);
     if (!v->encoder.open(settings)) {
-        *reason = shown_path(settings.path) + ": " + v->encoder.error();
+        *reason = video_quoted(settings.path) + ": " + v->encoder.error();
         if (v->encoder.file_created())
-            *reason += "; the partial file " + shown_path(settings.path) + " is left as it is";
+            *reason += "; the partial file " + video_quoted(settings.path) + " is left as it is";
         return false;
     }
     v->target = std::make_unique<VideoTarget>(v->encoder, *v->music, v->clock, v->progress);
@@ -223,7 +215,7 @@ VideoEnd video_end(std::string* summary) {
     std::unique_ptr<Video> v = std::move(video);
     take_out_of_the_way(*v);
     v->progress.end();
-    const std::string name = shown_path(v->settings.path);
+    const std::string name = video_quoted(v->settings.path);
     const double seconds = double(v->encoder.frames_written()) / VIDEO_FRAME_RATE;
     const std::string length = video_time_text(seconds);
     if (v->target->failed || !v->encoder.finish()) {

@@ -208,6 +208,15 @@ protected:
         return true;
     }
 
+    // Checks each case in turn, numbered from 0; false, after the first, when they cannot run
+    // barred here.
+    template <size_t N> bool check_all(const Case (&cases)[N]) {
+        for (size_t number = 0; number < N; ++number)
+            if (!check(cases[number], static_cast<int>(number)))
+                return false;
+        return true;
+    }
+
     static void expect_text(const std::string& got, const std::string& wanted, const char* stream) {
         if (wanted.empty())
             EXPECT_EQ(got, "") << stream;
@@ -333,9 +342,7 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusOutputReportAndFolder) {
          2, "", "folder': cannot be read", nullptr, {}},
     };
     // clang-format on
-    int number = 0;
-    for (const Case& c : cases)
-        check(c, number++);
+    check_all(cases);
 }
 
 // The video file --capture names is checked before any work: its kind by its name, its folder.
@@ -355,11 +362,11 @@ TEST_F(CommandLineTest, CaptureVideoFilesAreCheckedFirst) {
          "/start/nowhere': no such folder", nullptr, {}},
         {"a video file that is a folder", {"--capture", "../folder.mkv"}, {{"folder.mkv", ""}}, 2,
          "", "/folder.mkv': is a folder", nullptr, {}},
+        {"line breaks in the name and its extension", {"--capture", "a\nb.x\ny"}, {}, 2, "",
+         "/start/a?b.x?y': FFmpeg knows no file ending in '.x?y'", nullptr, {}},
     };
     // clang-format on
-    int number = 0;
-    for (const Case& c : cases)
-        check(c, number++);
+    check_all(cases);
 }
 
 // What the user may not read is refused before anything is shown.
@@ -375,10 +382,8 @@ TEST_F(CommandLineTest, ReportsThatCannotBeReadAreRefused) {
          {{"folder/data.vsk", 0200}}},
     };
     // clang-format on
-    int number = 0;
-    for (const Case& c : cases)
-        if (!check(c, number++))
-            GTEST_SKIP() << "cannot run unprivileged here";
+    if (!check_all(cases))
+        GTEST_SKIP() << "cannot run unprivileged here";
 }
 
 // Where the capture may not write its video or read its key list, it refuses before anything
@@ -397,10 +402,8 @@ TEST_F(CommandLineTest, CaptureFilesThatCannotBeWrittenOrReadAreRefused) {
          {{"party/party.vsk", 0200}}},
     };
     // clang-format on
-    int number = 0;
-    for (const Case& c : cases)
-        if (!check(c, number++))
-            GTEST_SKIP() << "cannot run unprivileged here";
+    if (!check_all(cases))
+        GTEST_SKIP() << "cannot run unprivileged here";
 }
 
 // A folder that may be listed but not entered, so its archive cannot even be looked at.

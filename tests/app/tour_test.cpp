@@ -27,6 +27,7 @@ protected:
         // Photographs 1 to 7 only: the tour shows gallery entries 0 to 6.
         std::filesystem::remove(content_path(picture_name(38)));
         perf_counter_use(&clock);
+        target.keep_frames = false; // the harness keeps them already
         frame_limit = 400;
         on_frame = [this](int, const PixelSurface&) {
             shown.push_back(

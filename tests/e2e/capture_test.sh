@@ -48,15 +48,15 @@ archive=$work/capture.vsk
 frames=94
 # frame  what the band shows     the lit button
 chosen=(
-    "3 --band instructions.tga none"
-    "10 --band page01.tga 0"
-    "16 --band page02.tga 0"
-    "70 --band page11.tga 0"
-    "74 --picture 1.jpg 1"
-    "77 --picture 2.jpg 1"
-    "80 --picture 3.jpg 1"
-    "85 --band credits.tga 2"
-    "93 --band music.tga 3"
+    "3 --band instructions.tga --lit none"
+    "10 --band page01.tga --lit 0"
+    "16 --band page02.tga --lit 0"
+    "70 --band page11.tga --lit 0"
+    "74 --picture 1.jpg --lit 1"
+    "77 --picture 2.jpg --lit 1"
+    "80 --picture 3.jpg --lit 1"
+    "85 --band credits.tga --lit 2"
+    "93 --band music.tga --lit 3"
 )
 
 # capture NAME ARGS...: runs the program in the work folder; status in STATUS, standard error in
@@ -82,14 +82,28 @@ expect_probe() {
     e2e_log "$(basename "$file"): $got"
 }
 
-# The chosen frames of a video as PPM pictures, NAME-FRAME.ppm.
-extract_chosen() {
-    local video=$1 name=$2 select="" entry
-    for entry in "${chosen[@]}"; do
+# expect_frames VIDEO NAME "FRAME ARGS"...: each FRAME of VIDEO (taken as NAME-01.ppm, ...) is,
+# pixel for pixel, the frame e2e_expect composes from the archive with ARGS, the flares at the
+# video's time of that frame.
+expect_frames() {
+    local video=$1 name=$2 select="" entry frame args shot at result n=1
+    shift 2
+    for entry in "$@"; do
         select="$select+eq(n\\,${entry%% *})"
     done
     ffmpeg -v error -i "$video" -vf "select=${select#+}" -fps_mode passthrough -pix_fmt rgb24 \
         "$work/$name-%02d.ppm" || e2e_fail "ffmpeg cannot take the chosen frames of $video"
+    for entry in "$@"; do
+        read -r frame args <<<"$entry"
+        shot=$(printf '%s/%s-%02d.ppm' "$work" "$name" "$n")
+        at=$(awk -v f="$frame" 'BEGIN { printf "%.10f", (f - 1) / 60 }')
+        # shellcheck disable=SC2086 # the words of args
+        result=$("$expect" frame "$archive" "$shot" $args --at "$at" \
+            --diff "$work/$name-diff-$frame.ppm") ||
+            e2e_fail "$name frame $frame is not $args with the flares at $at s: $result"
+        e2e_log "$name frame $frame: $result"
+        n=$((n + 1))
+    done
 }
 
 # --- Bad input: refused before any work ---------------------------------------------------
@@ -119,18 +133,7 @@ duration=$(probe "$mkv" format=duration | cut -d= -f2)
 awk -v d="$duration" -v f="$frames" 'BEGIN { exit !(d > f / 60 - 0.02 && d < f / 60 + 0.02) }' ||
     e2e_fail "the video lasts $duration s, not $frames frames"
 
-extract_chosen "$mkv" lossless
-n=1
-for entry in "${chosen[@]}"; do
-    read -r frame kind image lit <<<"$entry"
-    shot=$(printf '%s/lossless-%02d.ppm' "$work" "$n")
-    at=$(awk -v f="$frame" 'BEGIN { printf "%.10f", (f - 1) / 60 }')
-    result=$("$expect" frame "$archive" "$shot" "$kind" "$image" --lit "$lit" --at "$at" \
-        --diff "$work/diff-$frame.ppm") ||
-        e2e_fail "frame $frame is not $image with the flares at $at s: $result"
-    e2e_log "frame $frame: $result"
-    n=$((n + 1))
-done
+expect_frames "$mkv" lossless "${chosen[@]}"
 
 ffmpeg -v error -i "$mkv" -map 0:a -f s16le -acodec pcm_s16le "$work/sound.raw" ||
     e2e_fail "ffmpeg cannot decode the sound track"
@@ -155,19 +158,9 @@ printf '# the music page, then the hidden song\n0.1 Enter\n0.2 Down\n0.2 down\n0
 capture keys --capture keys.mkv --lossless --keys keys.txt "$archive"
 [ "$STATUS" -eq 0 ] || e2e_fail "the key list's capture ended with $STATUS: $(cat "$work/keys.err")"
 expect_probe "$work/keys.mkv" "stream=nb_read_frames" v "nb_read_frames=61 "
-ffmpeg -v error -i "$work/keys.mkv" -vf "select=eq(n\,14)+eq(n\,30)+eq(n\,31)+eq(n\,45)" \
-    -fps_mode passthrough -pix_fmt rgb24 "$work/keys-%02d.ppm" || e2e_fail "no frames of keys.mkv"
-n=1
-for entry in "14 credits.tga 2 normal" "30 music.tga 3 normal" "31 music.tga 3 fast" \
-    "45 music.tga 3 fast"; do
-    read -r frame image lit pulse <<<"$entry"
-    at=$(awk -v f="$frame" 'BEGIN { printf "%.10f", (f - 1) / 60 }')
-    result=$("$expect" frame "$archive" "$(printf '%s/keys-%02d.ppm' "$work" "$n")" --band "$image" \
-        --lit "$lit" --pulse "$pulse" --at "$at") ||
-        e2e_fail "keys.mkv frame $frame is not $image in the $pulse pulse at $at s: $result"
-    e2e_log "keys.mkv frame $frame: $result"
-    n=$((n + 1))
-done
+expect_frames "$work/keys.mkv" keys "14 --band credits.tga --lit 2 --pulse normal" \
+    "30 --band music.tga --lit 3 --pulse normal" "31 --band music.tga --lit 3 --pulse fast" \
+    "45 --band music.tga --lit 3 --pulse fast"
 ffmpeg -v error -i "$work/keys.mkv" -map 0:a -f s16le -acodec pcm_s16le "$work/keys.raw" ||
     e2e_fail "ffmpeg cannot decode the key list's sound track"
 result=$("$expect" sound "$archive" "$work/keys.raw" 1 800 $((31 * 800))) ||

@@ -44,6 +44,7 @@
 
 #include "pak/pak.h"
 #include "platform/app_icon.h"
+#include "tools/file_bytes/file_bytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -95,14 +96,13 @@ bool expect_open_archive(const char* path) {
 }
 
 bool expect_read_samples(const char* path, std::vector<int16_t>* samples) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!file_read_bytes(path, &bytes))
         return false;
-    int16_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, sizeof(int16_t), 4096, file)) > 0)
-        samples->insert(samples->end(), chunk, chunk + got);
-    std::fclose(file);
+    const size_t count = bytes.size() / sizeof(int16_t), start = samples->size();
+    samples->resize(start + count);
+    if (count > 0)
+        std::memcpy(samples->data() + start, bytes.data(), count * sizeof(int16_t));
     return true;
 }
 

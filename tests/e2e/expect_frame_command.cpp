@@ -24,6 +24,39 @@ int pulse_byte(size_t n, double t, bool fast) {
     return std::clamp(static_cast<int>(std::floor(intensity * 255 + 0.5)), 0, 255);
 }
 
+// Compares the frame with the screenshot pixel for pixel, leaving out the areas of the flares
+// in left_out (null: none); marks the differing pixels in diff and describes the first in
+// *report. False when any differs.
+bool check_pixels(const uint32_t* frame, const std::vector<Flare>* left_out, const Picture& shot,
+                  std::vector<uint32_t>* diff, std::string* report) {
+    long differing = 0;
+    int first_x = -1, first_y = -1;
+    for (int y = 0; y < FRAME_H; ++y)
+        for (int x = 0; x < FRAME_W; ++x) {
+            if (left_out && in_any_flare(*left_out, x, y))
+                continue;
+            const size_t at = static_cast<size_t>(y) * FRAME_W + x;
+            if (((frame[at] ^ shot.pixels[at]) & RGB_MASK) == 0)
+                continue;
+            if (differing++ == 0) {
+                first_x = x;
+                first_y = y;
+            }
+            mark(*diff, FRAME_W, x, y);
+        }
+    if (differing == 0)
+        return true;
+    const size_t at = static_cast<size_t>(first_y) * FRAME_W + first_x;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "; %ld pixels differ%s, the first at (%d, %d) in the %s: #%06x shown, #%06x "
+                  "expected",
+                  differing, left_out ? " outside the flares" : "", first_x, first_y,
+                  region_name(first_x, first_y), shot.pixels[at] & RGB_MASK, frame[at] & RGB_MASK);
+    *report += line;
+    return false;
+}
+
 // With --at: the flares blended over the expected frame at the bytes of that time, in their
 // order, and every pixel compared; false with the first difference in *report.
 bool check_whole_frame(const Expected& expected, double t, bool fast, const Picture& shot,
@@ -42,58 +75,7 @@ bool check_whole_frame(const Expected& expected, double t, bool fast, const Pict
         std::snprintf(line, sizeof line, "; flare %zu at %d", n + 1, k);
         *report += line;
     }
-    long differing = 0;
-    int first = -1;
-    for (int at = 0; at < FRAME_W * FRAME_H; ++at)
-        if (((frame[at] ^ shot.pixels[at]) & RGB_MASK) != 0) {
-            if (differing++ == 0)
-                first = at;
-            mark(*diff, FRAME_W, at % FRAME_W, at / FRAME_W);
-        }
-    if (differing == 0)
-        return true;
-    const int x = first % FRAME_W, y = first / FRAME_W;
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "; %ld pixels differ, the first at (%d, %d) in the %s: #%06x shown, #%06x "
-                  "expected",
-                  differing, x, y, region_name(x, y), shot.pixels[first] & RGB_MASK,
-                  frame[first] & RGB_MASK);
-    *report += line;
-    return false;
-}
-
-// Compares every pixel outside the flares' areas, marks the differing ones in diff and
-// describes the first in *report; false when any differs.
-bool check_outside_flares(const Expected& expected, const Picture& shot,
-                          std::vector<uint32_t>* diff, std::string* report) {
-    const uint32_t* frame = expected.frame->pixels();
-    long differing = 0;
-    int first_x = -1, first_y = -1;
-    for (int y = 0; y < FRAME_H; ++y)
-        for (int x = 0; x < FRAME_W; ++x) {
-            if (in_any_flare(expected.flares, x, y))
-                continue;
-            const size_t at = static_cast<size_t>(y) * FRAME_W + x;
-            if (((frame[at] ^ shot.pixels[at]) & RGB_MASK) == 0)
-                continue;
-            if (differing++ == 0) {
-                first_x = x;
-                first_y = y;
-            }
-            mark(*diff, FRAME_W, x, y);
-        }
-    if (differing == 0)
-        return true;
-    const size_t at = static_cast<size_t>(first_y) * FRAME_W + first_x;
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "; %ld pixels differ outside the flares, the first at (%d, %d) in the %s: "
-                  "#%06x shown, #%06x expected",
-                  differing, first_x, first_y, region_name(first_x, first_y),
-                  shot.pixels[at] & RGB_MASK, frame[at] & RGB_MASK);
-    *report += line;
-    return false;
+    return check_pixels(frame.data(), nullptr, shot, diff, report);
 }
 
 // Marks in diff the flare's own pixels where its closest fit and the screenshot differ.
@@ -167,7 +149,8 @@ int expect_frame_command(int argc, char** argv) {
     if (args.at >= 0) {
         ok = check_whole_frame(expected, args.at, args.fast, shot, &diff, &report);
     } else {
-        const bool outside_ok = check_outside_flares(expected, shot, &diff, &report);
+        const bool outside_ok =
+            check_pixels(expected.frame->pixels(), &expected.flares, shot, &diff, &report);
         const bool flares_ok = check_flares(expected, shot, args.fast, &diff, &report);
         ok = outside_ok && flares_ok;
     }

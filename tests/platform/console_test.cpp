@@ -682,37 +682,15 @@ TEST_F(Console, AKeySourceGivesOneKeyAfterEachPresent) {
 // The reader's key press, click, wheel turn or touch takes over from the source and acts as
 // usual; the full-screen keys do not.
 TEST_F(Console, TheReadersFirstActionRemovesTheKeySource) {
-    auto push_press = [] {
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = SDL_PRESSED;
-        event.button.x = 400;
-        event.button.y = 300;
-        SDL_PushEvent(&event);
-    };
-    auto push_wheel = [] {
-        SDL_Event event{};
-        event.type = SDL_MOUSEWHEEL;
-        event.wheel.y = -1;
-        SDL_PushEvent(&event);
-    };
-    auto push_touch = [] {
-        SDL_Event event{};
-        event.type = SDL_FINGERDOWN;
-        event.tfinger.x = 0.5f;
-        event.tfinger.y = 0.5f;
-        SDL_PushEvent(&event);
-    };
     const struct {
         const char* what;
         std::function<void()> act;
         bool takes_over;
     } cases[] = {
         {"a key", [] { push_key(SDLK_RIGHT); }, true},
-        {"a click", push_press, true},
-        {"the wheel", push_wheel, true},
-        {"a touch", push_touch, true},
+        {"a click", [] { push_press(400, 300); }, true},
+        {"the wheel", [] { push_wheel(-1); }, true},
+        {"a touch", [] { push_finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f); }, true},
         {"a key queued as the reader's", [] { ptc_queue_key(KeyEvent(37, false, false, false)); },
          true},
         {"F11, the console's own", [] { push_key(SDLK_F11); }, false},
