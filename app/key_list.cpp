@@ -3,9 +3,10 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "platform/file_io.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -104,14 +105,32 @@ bool key_list_parse(const std::string& text, std::vector<TimedKey>* keys, std::s
     return true;
 }
 
-bool key_list_read(const std::string& path, std::vector<TimedKey>* keys, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
+// The whole of the regular file at path in *text; false with the reason in *error. A pipe or
+// a device is refused, and so is a file past KEY_LIST_MAX_BYTES, so that a list such as
+// /dev/zero can neither wait nor grow without end.
+static bool key_list_file_text(const std::string& path, std::string* text, std::string* error) {
+    FILE* file = file_open_regular(path.c_str());
+    if (!file) {
         *error = "cannot be read";
         return false;
     }
-    return key_list_parse(text.str(), keys, error);
+    const int64_t size = file_size(file);
+    bool read = size >= 0 && size <= KEY_LIST_MAX_BYTES;
+    if (read) {
+        text->resize(static_cast<size_t>(size));
+        std::rewind(file);
+        read = std::fread(text->data(), 1, text->size(), file) == text->size();
+    }
+    std::fclose(file);
+    if (!read)
+        *error = size > KEY_LIST_MAX_BYTES ? "is larger than the 1 MiB a key list may hold"
+                                           : "cannot be read";
+    return read;
+}
+
+bool key_list_read(const std::string& path, std::vector<TimedKey>* keys, std::string* error) {
+    std::string text;
+    return key_list_file_text(path, &text, error) && key_list_parse(text, keys, error);
 }
 
 std::vector<TimedKey> key_list_ending(std::vector<TimedKey> keys) {

@@ -19,7 +19,10 @@ struct TimedKey {
 
 // The keys of a list's text; false with the reason ("line 3: ..."), one line, in *error.
 bool key_list_parse(const std::string& text, std::vector<TimedKey>* keys, std::string* error);
-// The list in the file at path; false with the reason in *error.
+// The largest key list read, far beyond any list of keys a person writes.
+constexpr int64_t KEY_LIST_MAX_BYTES = 1 << 20;
+// The list in the regular file at path (at most KEY_LIST_MAX_BYTES); false with the reason in
+// *error.
 bool key_list_read(const std::string& path, std::vector<TimedKey>* keys, std::string* error);
 // The list as it plays: with the Escape that ends it, added a page's time after the last key
 // when the list has none.

@@ -2,6 +2,7 @@
 #include "app/key_list.h"
 #include "app/main_loop.h"
 #include "platform/perf_counter.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,34 @@ TEST(KeyList, RefusesWhatItCannotRead) {
         EXPECT_FALSE(key_list_parse(c.text, &keys, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
     }
+}
+
+// A file that is missing, no regular file (a device could be read for ever) or past the limit
+// is refused; a list at the limit is read.
+TEST(KeyList, OnlyARegularFileOfBoundedSizeIsRead) {
+    TempDir dir;
+    const std::string at_limit = dir.file("at-limit.txt");
+    write_file(at_limit, "0 Right\n" + std::string(KEY_LIST_MAX_BYTES - 8, '\n'));
+    const std::string past_limit = dir.file("past-limit.txt");
+    write_file(past_limit, std::string(KEY_LIST_MAX_BYTES + 1, '\n'));
+    const struct {
+        std::string path, error;
+    } refused[] = {
+        {dir.file("missing.txt"), "cannot be read"},
+        {dir.path(), "cannot be read"},
+        {null_device_path(), "cannot be read"},
+        {past_limit, "is larger than the 1 MiB a key list may hold"},
+    };
+    for (const auto& c : refused) {
+        std::vector<TimedKey> keys;
+        std::string error;
+        EXPECT_FALSE(key_list_read(c.path, &keys, &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
     std::vector<TimedKey> keys;
     std::string error;
-    EXPECT_FALSE(key_list_read("/no/such/list.txt", &keys, &error));
-    EXPECT_EQ(error, "cannot be read");
+    ASSERT_TRUE(key_list_read(at_limit, &keys, &error)) << error;
+    EXPECT_EQ(keys, (std::vector<TimedKey>{{0, KEY_RIGHT}}));
 }
 
 TEST(KeyList, ALastKeyOtherThanEscapeGetsAPageTimeBeforeTheEnd) {
