@@ -8,6 +8,7 @@
 #include "app/winmain.h"
 #include "pak/pak.h"
 #include "platform/ptc.h"
+#include "platform/start_message.h"
 #include "platform/utf8_path.h"
 #include "platform/video_file.h"
 
@@ -67,7 +68,7 @@ bool capture_prepare(CaptureRequest* request, std::string* refusal) {
         request->keys = whole(request->keys);
         std::string error;
         if (!key_list_read(request->keys, &request->timed, &error)) {
-            *refusal = cmdline_quoted(request->keys) + ": " + error;
+            *refusal = start_message_quoted(request->keys) + ": " + error;
             return false;
         }
     }
@@ -82,7 +83,7 @@ bool capture_prepare(CaptureRequest* request, std::string* refusal) {
 int capture_run(const CaptureRequest& request) {
     if (!pak_init(cmdline_archive_name(), "data/")) {
         std::fprintf(stderr, "tarnholm: %s cannot be opened as a report archive\n",
-                     cmdline_quoted(cmdline_archive_name()).c_str());
+                     start_message_quoted(cmdline_archive_name()).c_str());
         return 2;
     }
     VideoSettings settings = settings_for(request);

@@ -126,14 +126,6 @@ static StartPlan refuse(const std::string& reason) {
     return plan;
 }
 
-std::string cmdline_quoted(const std::string& path) {
-    std::string shown = path;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return "'" + shown + "'";
-}
-
 static std::string inside(const std::string& folder, const char* name) {
     return folder.empty() ? name : utf8_name(utf8_path(folder) / name);
 }
@@ -163,20 +155,21 @@ static StartPlan plan_without_report(const std::string& program_folder, const Pa
 static StartPlan plan_for_folder(const std::string& folder, const PathProbe& probe) {
     const std::string archive = inside(folder, ARCHIVE_NAME);
     if (probe(archive) == PathKind::Unreadable)
-        return refuse(cmdline_quoted(archive) + ": cannot be read");
+        return refuse(start_message_quoted(archive) + ": cannot be read");
     if (!holds_report(folder, probe))
-        return refuse(cmdline_quoted(folder) + ": holds no report, neither data.vsk nor data/");
+        return refuse(start_message_quoted(folder) +
+                      ": holds no report, neither data.vsk nor data/");
     return run_from(folder, ARCHIVE_NAME);
 }
 
 static StartPlan plan_for_report(const std::string& report, const PathProbe& probe) {
     switch (probe(report)) {
     case PathKind::Missing:
-        return refuse(cmdline_quoted(report) + ": no such file or folder");
+        return refuse(start_message_quoted(report) + ": no such file or folder");
     case PathKind::Unreadable:
-        return refuse(cmdline_quoted(report) + ": cannot be read");
+        return refuse(start_message_quoted(report) + ": cannot be read");
     case PathKind::Other:
-        return refuse(cmdline_quoted(report) + ": neither a folder nor a report archive");
+        return refuse(start_message_quoted(report) + ": neither a folder nor a report archive");
     case PathKind::Folder:
         return plan_for_folder(report, probe);
     case PathKind::File:
@@ -202,7 +195,7 @@ static const ValueOption VALUE_OPTIONS[] = {
 // Marks an option given; false, with the refusal, when it was given before.
 static bool mark_given(bool* given, const std::string& name, StartPlan* refusal) {
     if (*given) {
-        *refusal = refuse(cmdline_quoted(name) + " is given twice" + HELP_HINT);
+        *refusal = refuse(start_message_quoted(name) + " is given twice" + HELP_HINT);
         return false;
     }
     *given = true;
@@ -229,7 +222,7 @@ static bool read_option(const std::vector<std::string>& args, size_t* at, Option
         else
             options->*option.value = value;
         if ((options->*option.value).empty()) {
-            *refusal = refuse(cmdline_quoted(name) + " needs " + option.needs + HELP_HINT);
+            *refusal = refuse(start_message_quoted(name) + " needs " + option.needs + HELP_HINT);
             return false;
         }
         return true;
@@ -241,7 +234,7 @@ static bool read_option(const std::vector<std::string>& args, size_t* at, Option
     }
     if (name == "--lossless" || name == "--help" || name == "--version") {
         if (valued) {
-            *refusal = refuse(cmdline_quoted(name) + " takes no value" + HELP_HINT);
+            *refusal = refuse(start_message_quoted(name) + " takes no value" + HELP_HINT);
             return false;
         }
         if (name == "--lossless")
@@ -249,7 +242,7 @@ static bool read_option(const std::vector<std::string>& args, size_t* at, Option
         options->words.push_back({arg, true});
         return true;
     }
-    *refusal = refuse("unknown option " + cmdline_quoted(arg) + HELP_HINT);
+    *refusal = refuse("unknown option " + start_message_quoted(arg) + HELP_HINT);
     return false;
 }
 
@@ -270,7 +263,7 @@ static bool read_arguments(const std::vector<std::string>& args, Options* option
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
-            *refusal = refuse("unknown option " + cmdline_quoted(arg) + HELP_HINT);
+            *refusal = refuse("unknown option " + start_message_quoted(arg) + HELP_HINT);
             return false;
         }
         if (!read_option(args, &at, options, refusal))
@@ -326,7 +319,7 @@ static bool read_values(const Options& options, StartPlan* plan, StartPlan* refu
     int64_t page_ms = TOUR_PAGE_MS;
     if (options.tour_valued && !parse_tour_seconds(options.tour_value, &page_ms)) {
         *refusal = refuse("--tour=SECONDS takes a number of seconds from 0.1 to 3600, not " +
-                          cmdline_quoted(options.tour_value) + HELP_HINT);
+                          start_message_quoted(options.tour_value) + HELP_HINT);
         return false;
     }
     if (options.tour)
@@ -341,7 +334,7 @@ static bool read_values(const Options& options, StartPlan* plan, StartPlan* refu
     if (options.size && !parse_size(options.size_value, &capture.width, &capture.height)) {
         *refusal = refuse("--size takes WIDTHxHEIGHT in even numbers from 320x240 to "
                           "7680x4320, not " +
-                          cmdline_quoted(options.size_value) + HELP_HINT);
+                          start_message_quoted(options.size_value) + HELP_HINT);
         return false;
     }
     return true;
@@ -355,7 +348,7 @@ StartPlan cmdline_decide(const std::vector<std::string>& args, const std::string
         return refusal;
     const std::vector<Word>& words = options.words;
     if (words.size() > 1)
-        return refuse("one argument at most, but " + cmdline_quoted(words[1].text) +
+        return refuse("one argument at most, but " + start_message_quoted(words[1].text) +
                       " is a second" + HELP_HINT);
     if (!words.empty() && words[0].option)
         return words[0].text == "--help" ? print(help_text(program_folder))
@@ -417,8 +410,9 @@ static bool enter_folder(const std::string& folder) {
     fs::current_path(utf8_path(folder), error);
     if (!error)
         return true;
-    start_message(refuse(cmdline_quoted(folder) + ": cannot be entered: " + error.message()).text,
-                  true);
+    start_message(
+        refuse(start_message_quoted(folder) + ": cannot be entered: " + error.message()).text,
+        true);
     return false;
 }
 

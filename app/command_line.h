@@ -54,10 +54,6 @@ std::string cmdline_installed_report(const std::string& program_folder);
 // folder and runs the viewer, returning its status.
 int cmdline_run(const std::vector<std::string>& args, const std::string& program_folder);
 
-// A path as a refusal quotes it: in single quotes, control characters as '?' so that the line
-// stays one line.
-std::string cmdline_quoted(const std::string& path);
-
 // The archive start-up opens, relative to the folder the program works from: "data.vsk"
 // unless cmdline_run chose another.
 const char* cmdline_archive_name();

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "platform/file_io.h"
+#include "platform/start_message.h"
 
 #include <cctype>
 #include <cstdio>
@@ -33,7 +34,7 @@ int key_code(std::string name) {
 
 // A word of the list as its refusal quotes it, cut short where it runs on.
 std::string shown(const std::string& word) {
-    return cmdline_quoted(word.substr(0, 40));
+    return start_message_quoted(word.substr(0, 40));
 }
 
 // One line's key, if it has one; false with the reason.

@@ -2,6 +2,7 @@
 #include "platform/ffmpeg/video_encoder.h"
 
 #include "platform/ptc_console_impl.h"
+#include "platform/start_message.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -140,18 +141,10 @@ void tune(AVCodecContext* codec) {
 
 } // namespace
 
-std::string video_quoted(const std::string& text) {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return "'" + shown + "'";
-}
-
 bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::string* reason) {
-    const std::string name = video_quoted(settings.path);
+    const std::string name = start_message_quoted(settings.path);
     const std::string extension = extension_of(settings.path);
-    const std::string quoted_extension = video_quoted(extension);
+    const std::string quoted_extension = start_message_quoted(extension);
     if (extension.empty()) {
         *reason = name + ": a video file's name ends in its kind, such as .mp4, .mkv or .webm";
         return false;

@@ -26,10 +26,6 @@ struct VideoFormat {
     std::string description;         // "H.264 and AAC in MP4"
 };
 
-// A path or a part of it as the capture's messages quote it: in single quotes, control
-// characters as '?' so that the message stays one line.
-std::string video_quoted(const std::string& text);
-
 // The format for settings (its extension, or --lossless); false with the reason, one line.
 bool video_format_for(const VideoSettings& settings, VideoFormat* format, std::string* reason);
 

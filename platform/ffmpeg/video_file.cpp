@@ -13,6 +13,7 @@
 #include "platform/fmod.h"
 #include "platform/perf_counter.h"
 #include "platform/ptc.h"
+#include "platform/start_message.h"
 
 #include <unistd.h>
 
@@ -101,7 +102,7 @@ bool folder_takes(const std::string& path, std::string* reason) {
     std::error_code error;
     const fs::path file(path);
     if (fs::is_directory(file, error)) {
-        *reason = video_quoted(path) + ": is a folder";
+        *reason = start_message_quoted(path) + ": is a folder";
         return false;
     }
     fs::path folder = file.parent_path();
@@ -109,15 +110,15 @@ bool folder_takes(const std::string& path, std::string* reason) {
         folder = ".";
     const fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found || (!error && !fs::is_directory(status))) {
-        *reason = video_quoted(folder.string()) + ": no such folder";
+        *reason = start_message_quoted(folder.string()) + ": no such folder";
         return false;
     }
     if (error || access(folder.c_str(), W_OK | X_OK) != 0) {
-        *reason = video_quoted(folder.string()) + ": cannot be written";
+        *reason = start_message_quoted(folder.string()) + ": cannot be written";
         return false;
     }
     if (fs::exists(file, error) && access(file.c_str(), W_OK) != 0) {
-        *reason = video_quoted(path) + ": cannot be written";
+        *reason = start_message_quoted(path) + ": cannot be written";
         return false;
     }
     return true;
@@ -195,9 +196,10 @@ bool video_begin(const VideoSettings& settings, std::string* reason) {
     v->settings = settings;
     v->music = fmod_make_samples(VIDEO_SAMPLE_RATE);
     if (!v->encoder.open(settings)) {
-        *reason = video_quoted(settings.path) + ": " + v->encoder.error();
+        *reason = start_message_quoted(settings.path) + ": " + v->encoder.error();
         if (v->encoder.file_created())
-            *reason += "; the partial file " + video_quoted(settings.path) + " is left as it is";
+            *reason +=
+                "; the partial file " + start_message_quoted(settings.path) + " is left as it is";
         return false;
     }
     v->target = std::make_unique<VideoTarget>(v->encoder, *v->music, v->clock, v->progress);
@@ -215,7 +217,7 @@ VideoEnd video_end(std::string* summary) {
     std::unique_ptr<Video> v = std::move(video);
     take_out_of_the_way(*v);
     v->progress.end();
-    const std::string name = video_quoted(v->settings.path);
+    const std::string name = start_message_quoted(v->settings.path);
     const double seconds = double(v->encoder.frames_written()) / VIDEO_FRAME_RATE;
     const std::string length = video_time_text(seconds);
     if (v->target->failed || !v->encoder.finish()) {
